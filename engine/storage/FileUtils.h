@@ -38,6 +38,7 @@ public:
     /// The folder where the game may write; always ends in '/', created on first use. Defaults to
     /// $XDG_DATA_HOME/fortvale/ or ~/.local/share/fortvale/; the Android host and tests set it.
     std::string getWritablePath() const;
+    /// Sets the writable folder ('/' is appended when missing); "" goes back to the default.
     void setWritablePath(const std::string& path);
 
     /// Whole-file reads; an empty result (and one log line naming the file) when it is missing.
