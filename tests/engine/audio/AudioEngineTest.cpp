@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "../storage/TempFolder.h"
+#include "support/TempFolder.h"
 #include "engine/audio/AudioEngine.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "engine/storage/PlistReader.h"
 
 namespace engine {
