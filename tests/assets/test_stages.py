@@ -12,6 +12,7 @@ import gzip
 import heapq
 import os
 import plistlib
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -207,6 +208,50 @@ def check_rasterizer(res, stage, path, layers, tileset_image):
                   "%d pixels differ" % diff)
 
 
+def _replace_row(text, row, new):
+    lines = text.split("\n")
+    first = next(i for i, l in enumerate(lines) if not l.startswith(";"))
+    lines[first + row] = new(lines[first + row])
+    return "\n".join(lines)
+
+
+def _replace_stage_line(text, types):
+    return "\n".join(" 1 " + types if l.startswith(" 1 ") else l for l in text.split("\n"))
+
+
+# Broken sources the generator must refuse, each with the words its message must contain.
+BAD_SOURCES = [
+    ("short row", "stage01.txt", lambda t: _replace_row(t, 5, lambda l: l[:-1]), "25 characters"),
+    ("unknown character", "stage01.txt", lambda t: _replace_row(t, 5, lambda l: "x" + l[1:]), "unknown"),
+    ("brick on an enemy spawn", "stage01.txt", lambda t: _replace_row(t, 0, lambda l: "#" + l[1:]), "(0, 0)"),
+    ("hole in the base wall", "stage01.txt", lambda t: _replace_row(t, 23, lambda l: l[:11] + "." + l[12:]),
+     "(11, 23)"),
+    ("base outside its place", "stage01.txt", lambda t: _replace_row(t, 10, lambda l: "B" + l[1:]), "outside"),
+    ("missing row", "stage01.txt", lambda t: t.rsplit("\n", 2)[0] + "\n", "25 map rows"),
+    ("unknown encoding", "stage01.txt", lambda t: "; encoding: xml\n" + t, "encoding"),
+    ("nineteen enemies", "enemies.txt", lambda t: _replace_stage_line(t, "1" + " 0" * 18), "19 enemies"),
+    ("no carrier", "enemies.txt", lambda t: _replace_stage_line(t, " 0" * 20), "carrier"),
+]
+
+
+def check_generator_refuses_bad_sources(res):
+    source = os.path.dirname(BUILD)
+    for name, file, breaks, words in BAD_SOURCES:
+        with tempfile.TemporaryDirectory() as tmp:
+            tools = os.path.join(tmp, "maps")
+            shutil.copytree(source, tools, ignore=shutil.ignore_patterns("__pycache__"))
+            target = os.path.join(tools, "stages", file) if file.startswith("stage") else os.path.join(tools, file)
+            with open(target, encoding="utf-8") as f:
+                text = f.read()
+            with open(target, "w", encoding="utf-8") as f:
+                f.write(breaks(text))
+            run = subprocess.run([PYTHON, os.path.join(tools, "build.py"), "--out", os.path.join(tmp, "out")],
+                                 capture_output=True, text=True)
+            res.check("build.py refuses a source with a %s" % name,
+                      run.returncode == 1 and file in run.stderr and words in run.stderr,
+                      "rc %d: %s" % (run.returncode, run.stderr.strip()))
+
+
 def check_maps(res):
     encodings_used = {}
     steel_counts, forest_counts = {}, {}
@@ -278,7 +323,8 @@ def check_maps(res):
         early = sum(steel_counts[s] for s in range(1, 11)) / 10
         late = sum(steel_counts[s] for s in range(26, 36)) / 10
         res.check("later stages carry more steel", late > 2 * early, "%.1f vs %.1f" % (early, late))
-        res.check("stages 1-4 have no forest", all(forest_counts[s] == 0 for s in range(1, 5)))
+        res.check("later stages carry more forest cover",
+                  sum(forest_counts[s] for s in range(26, 36)) > sum(forest_counts[s] for s in range(1, 11)))
 
 
 def check_plist(res):
@@ -304,6 +350,7 @@ def check_plist(res):
 def main():
     res = Results()
     check_regeneration(res)
+    check_generator_refuses_bad_sources(res)
     check_maps(res)
     check_plist(res)
     print("%d passed, %d failed" % (res.passed, res.failed))
