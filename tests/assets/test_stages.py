@@ -12,6 +12,7 @@ import gzip
 import heapq
 import os
 import plistlib
+import re
 import shutil
 import subprocess
 import sys
@@ -252,6 +253,41 @@ def check_generator_refuses_bad_sources(res):
                       "rc %d: %s" % (run.returncode, run.stderr.strip()))
 
 
+def _normalised(path):
+    """A TMX file's text with what a re-save may legitimately change masked out: the writer's
+    version, the image path (relative to wherever the copy lives) and compressed payloads."""
+    out = []
+    for line in open(path, encoding="utf-8").read().split("\n"):
+        line = re.sub(r'version="[^"]*" tiledversion="[^"]*"', "VERSION", line)
+        line = re.sub(r'<image source="[^"]*"', '<image source="IMAGE"', line)
+        if re.fullmatch(r"   [A-Za-z0-9+/=]+", line):
+            line = "PAYLOAD"
+        out.append(line)
+    return out
+
+
+def check_tiled_resave(res):
+    """Tiled itself re-saves a CSV, a zlib and a gzip stage: it must write the same document."""
+    env = dict(os.environ, QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"))
+    for stage in (1, 9, 35):
+        path = os.path.join(MAP_DIR, "tank%d.tmx" % stage)
+        with tempfile.TemporaryDirectory() as tmp:
+            copy = os.path.join(tmp, "resaved.tmx")
+            run = subprocess.run(["tiled", "--export-map", "tmx", path, copy], env=env,
+                                 capture_output=True, text=True, timeout=120)
+            if not res.check("Tiled re-saves stage %d" % stage, run.returncode == 0 and os.path.exists(copy),
+                             run.stderr.strip()[-300:]):
+                continue
+            ours, theirs = read_map(path), read_map(copy)
+            res.check("stage %d re-saved by Tiled: same layers and properties" % stage,
+                      ours[2] == theirs[2] and ours[3] == theirs[3] and ours[4] == theirs[4])
+            a, b = _normalised(path), _normalised(copy)
+            first = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), None)
+            res.check("stage %d re-saved by Tiled: same text" % stage, a == b,
+                      "line %s: %r vs %r" % (first, a[first] if first is not None else "",
+                                             b[first] if first is not None else ""))
+
+
 def check_maps(res):
     encodings_used = {}
     steel_counts, forest_counts = {}, {}
@@ -352,6 +388,7 @@ def main():
     check_regeneration(res)
     check_generator_refuses_bad_sources(res)
     check_maps(res)
+    check_tiled_resave(res)
     check_plist(res)
     print("%d passed, %d failed" % (res.passed, res.failed))
     return 1 if res.failed else 0
