@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // The FileUtils entry point gives all of a dictionary document or nothing.
-    engine::ValueMap map = engine::FileUtils::getInstance().getValueMapFromData(text, size);
+    engine::ValueMap map = engine::FileUtils::getInstance()->getValueMapFromData(text, size);
     if (result.ok && result.root.getType() == Value::Type::MAP)
         check(map == result.root.asValueMap());
     else

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string pattern = base + "/fortvale-fuzz-XXXXXX";
     if (!::mkdtemp(pattern.data())) std::abort();
     folder = pattern + "/";
-    engine::FileUtils::getInstance().setWritablePath(folder);
+    engine::FileUtils::getInstance()->setWritablePath(folder);
     // Remove the folder when the fuzzer exits normally (a crash keeps it for inspection).
     std::atexit([] {
         std::error_code ignored;
