@@ -179,10 +179,11 @@ std::vector<std::string> RecordingHost::drainCalls() {
     std::vector<std::string> calls;
     callHost("drainCalls", "()[Ljava/lang/String;", [&](JNIEnv* env, jclass host, jmethodID id) {
         auto array = static_cast<jobjectArray>(env->CallStaticObjectMethod(host, id));
-        if (!array) return;
+        if (env->ExceptionCheck() || !array) return;  // callHost reports it
         const jsize count = env->GetArrayLength(array);
         for (jsize i = 0; i < count; ++i) {
             auto call = static_cast<jstring>(env->GetObjectArrayElement(array, i));
+            if (env->ExceptionCheck()) break;
             calls.push_back(Jvm::toUtf8(env, call));
             env->DeleteLocalRef(call);
         }
