@@ -193,6 +193,8 @@ public:
     /// (NewStringUTF would take modified UTF-8); malformed UTF-8 becomes U+FFFD. The caller deletes
     /// the reference. nullptr without a JVM.
     static jstring newStringUTF(std::string_view utf8);
+    /// As above; a null pointer gives nullptr (a Java null) without a log line.
+    static jstring newStringUTF(const char* utf8) { return utf8 ? newStringUTF(std::string_view(utf8)) : nullptr; }
 
     // Static calls. The JNI signature is derived from the argument types: int -> I, bool -> Z,
     // const char* / std::string / std::string_view -> Ljava/lang/String; (a null const char* is

@@ -107,6 +107,8 @@ TEST_F(JniHelperTest, TextRoundTripsAsRealUtf16) {
     }
     EXPECT_EQ(JniHelper::callStaticIntMethod(kProbe, "codePoints", "\xF0\x9F\x9B\xA1"), 1);
     EXPECT_EQ(JniHelper::jstring2string(nullptr), "");
+    EXPECT_EQ(JniHelper::newStringUTF(static_cast<const char*>(nullptr)), nullptr);
+    EXPECT_TRUE(engine::Log::captured().empty());
 }
 
 TEST_F(JniHelperTest, InvalidTextIsReplacedNotPassedOn) {
