@@ -166,6 +166,8 @@ protected:
         route.stallSeconds = 8;
         route.body = "late";
         server->setRoute("/stall-body", route);
+        route.stallSeconds = 25;  // longer than the shutdown test would wait
+        server->setRoute("/stall-long", route);
         route = {};
         route.delaySeconds = 0.5;
         route.body = "slow";
@@ -320,14 +322,14 @@ TEST_F(HttpClientTest, DestroyInstanceAbortsTransfersInFlightAndDeliversNothing)
     client->setTimeoutForRead(30);
     bool requestDestroyed = false;
     bool called = false;
-    sendGet(server->getUrl("/stall-body"), nullptr, [&called](HttpClient*, HttpResponse*) { called = true; },
+    sendGet(server->getUrl("/stall-long"), nullptr, [&called](HttpClient*, HttpResponse*) { called = true; },
             new TrackedRequest(&requestDestroyed));
     sendGet(server->getUrl("/ok"), nullptr, [&called](HttpClient*, HttpResponse*) { called = true; });
     // Both requests reach the server; the quick one has likely completed, the other is stalled.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     auto reached = [&] {
         std::vector<std::string> targets = server->getRequestTargets();
-        return std::count(targets.begin(), targets.end(), "/stall-body") >= 1 &&
+        return std::count(targets.begin(), targets.end(), "/stall-long") >= 1 &&
                std::count(targets.begin(), targets.end(), "/ok") >= 1;
     };
     while (!reached() && std::chrono::steady_clock::now() < deadline)
@@ -338,8 +340,8 @@ TEST_F(HttpClientTest, DestroyInstanceAbortsTransfersInFlightAndDeliversNothing)
     auto before = std::chrono::steady_clock::now();
     HttpClient::destroyInstance();
     auto took = std::chrono::steady_clock::now() - before;
-    // Not a speed goal: the stalled transfer has 30 s of time-outs left, so waiting it out would
-    // mean shutdown ignores the abort.
+    // Not a speed goal: the server holds the body back for 25 s and the time-outs are 30 s, so
+    // only an aborted transfer lets shutdown return within 10 s.
     EXPECT_LT(took, std::chrono::seconds(10));
     EXPECT_TRUE(requestDestroyed);
 
