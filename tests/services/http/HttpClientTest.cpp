@@ -12,7 +12,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -322,16 +321,13 @@ TEST_F(HttpClientTest, DestroyInstanceAbortsTransfersInFlightAndDeliversNothing)
     client->setTimeoutForRead(30);
     bool requestDestroyed = false;
     bool called = false;
+    std::size_t seen = server->getRequestTargets().size();
     sendGet(server->getUrl("/stall-long"), nullptr, [&called](HttpClient*, HttpResponse*) { called = true; },
             new TrackedRequest(&requestDestroyed));
     sendGet(server->getUrl("/ok"), nullptr, [&called](HttpClient*, HttpResponse*) { called = true; });
     // Both requests reach the server; the quick one has likely completed, the other is stalled.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    auto reached = [&] {
-        std::vector<std::string> targets = server->getRequestTargets();
-        return std::count(targets.begin(), targets.end(), "/stall-long") >= 1 &&
-               std::count(targets.begin(), targets.end(), "/ok") >= 1;
-    };
+    auto reached = [&] { return server->getRequestTargets().size() >= seen + 2; };
     while (!reached() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(reached());
@@ -348,6 +344,29 @@ TEST_F(HttpClientTest, DestroyInstanceAbortsTransfersInFlightAndDeliversNothing)
     HttpClient::getInstance()->dispatchResponses();
     EXPECT_FALSE(called);
     EXPECT_EQ(HttpClient::getInstance()->getPendingCount(), 0u);
+}
+
+TEST_F(HttpClientTest, DestroyInstanceFromACallbackStopsTheRestOfThatDispatch) {
+    int calls = 0;
+    auto destroyer = [&calls](HttpClient*, HttpResponse*) {
+        ++calls;
+        HttpClient::destroyInstance();
+    };
+    std::size_t seen = server->getRequestTargets().size();
+    sendGet(server->getUrl("/ok"), nullptr, destroyer);
+    sendGet(server->getUrl("/ok"), nullptr, destroyer);
+    // Let both complete so that one dispatch holds both responses.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server->getRequestTargets().size() < seen + 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    HttpClient::getInstance()->dispatchResponses();
+    EXPECT_EQ(calls, 1);
+
+    // The next client is a fresh one that works.
+    EXPECT_EQ(HttpClient::getInstance()->getPendingCount(), 0u);
+    EXPECT_TRUE(fetch(server->getUrl("/ok")).succeed);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(HttpClientTest, SettingsApplyToRequestsSentAfterThem) {
