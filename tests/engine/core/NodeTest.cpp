@@ -25,12 +25,12 @@ public:
         return node;
     }
     void onEnter() override {
-        Node::onEnter();
         _journal->push_back(getName() + ".enter");
+        Node::onEnter();
     }
     void onEnterTransitionDidFinish() override {
-        Node::onEnterTransitionDidFinish();
         _journal->push_back(getName() + ".finished");
+        Node::onEnterTransitionDidFinish();
     }
     void onExit() override {
         _journal->push_back(getName() + ".exit");
