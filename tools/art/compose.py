@@ -217,13 +217,16 @@ def fire_button(kit, pressed):
 
 
 def direction_pad(kit):
-    """The direction pad (128 x 128): four arrows on a translucent round base."""
-    image = plate(kit, 64, 64, 32, [("1", "2"), ("2", "2"), ("4", "4")], "2")
-    centre = plate(kit, 14, 14, 7, [("1", "4")], "2")
-    paste_centred(image, centre, (32, 32))
-    for heading, place in ((0, (32, 11)), (90, (53, 32)), (180, (32, 53)), (270, (11, 32))):
-        arrow = arrow_shape(kit, 16, heading, ("3", "1", "4"))
-        paste_centred(image, arrow, place)
+    """The direction pad (128 x 128): four arrows on a translucent round base with a cross groove."""
+    image = plate(kit, 64, 64, 32, [("3", "1"), ("1", "2"), ("2", "2")], "2")
+    groove = Image.new("RGBA", (64, 64), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(groove)
+    draw.rectangle([23, 5, 40, 58], fill=kit.colour("4"))
+    draw.rectangle([5, 23, 58, 40], fill=kit.colour("4"))
+    image.alpha_composite(groove)
+    paste_centred(image, plate(kit, 12, 12, 6, [("1", "4")], "2"), (32, 32))
+    for heading, place in ((0, (32, 14)), (90, (50, 32)), (180, (32, 50)), (270, (14, 32))):
+        paste_centred(image, arrow_shape(kit, 18, heading, ("3", "1", "2")), place)
     return enlarge(image, 2)
 
 
@@ -271,32 +274,35 @@ def logo(kit):
     return enlarge(image, 2)
 
 
+# The splash battlefield: walls as (kind, column, row, columns, rows) in 8 x 8 grid tiles, and the
+# pieces on it as (drawing, heading, x, y) in grid pixels. The logo covers the top 105 rows.
+SPLASH_WALLS = [
+    ("b", 4, 16, 6, 2), ("b", 40, 16, 6, 2), ("b", 12, 19, 2, 6), ("b", 36, 19, 2, 6),
+    ("s", 24, 18, 2, 2), ("b", 4, 23, 4, 4), ("b", 42, 23, 4, 4), ("s", 0, 21, 3, 1), ("s", 47, 21, 3, 1),
+    ("b", 18, 22, 4, 2), ("b", 28, 22, 4, 2),
+    ("b", 23, 26, 4, 1), ("b", 23, 27, 1, 2), ("b", 26, 27, 1, 2),
+]
+SPLASH_PIECES = [
+    ("boss", 0, 192, 216), ("player2", 0, 168, 192), ("enemyA11", 180, 80, 110), ("enemyD21", 180, 232, 112),
+    ("enemyC21", 270, 318, 150), ("enemyB11", 90, 24, 146), ("boom3", 0, 98, 136), ("star3", 0, 368, 112),
+    ("props-start", 0, 314, 196), ("bullet", 0, 174, 164), ("bullet", 0, 290, 156), ("border1", 0, 168, 192),
+]
+
+
 def splash(kit):
     """The loading splash (800 x 480): the logo over a battle in progress."""
     image = Image.new("RGBA", (400, 240), kit.colour("K"))
-    brick, steel = kit.sprite("tile-brick"), kit.sprite("tile-steel")
-    walls = [
-        ("b", 2, 20, 6, 2), ("b", 12, 17, 2, 5), ("b", 36, 17, 2, 5), ("b", 42, 20, 6, 2),
-        ("s", 24, 19, 2, 2), ("b", 20, 25, 10, 1), ("b", 20, 26, 1, 4), ("b", 29, 26, 1, 4),
-        ("s", 0, 24, 4, 1), ("s", 46, 24, 4, 1), ("b", 6, 25, 4, 4), ("b", 40, 25, 4, 4),
-    ]
-    for kind, column, row, columns, rows in walls:
+    tiles = {"b": kit.sprite("tile-brick"), "s": kit.sprite("tile-steel")}
+    for kind, column, row, columns, rows in SPLASH_WALLS:
         for r in range(row, row + rows):
             for c in range(column, column + columns):
-                image.alpha_composite(brick if kind == "b" else steel, (c * 8, r * 8))
-    image.alpha_composite(kit.sprite("boss"), (24 * 8 - 4, 27 * 8 - 1))
-    pieces = [("player2", 0, 14, 212), ("player1", 90, 300 // 2 + 30, 184),
-              ("enemyA11", 180, 70, 150), ("enemyC21", 180, 330, 142), ("enemyD21", 270, 244, 150),
-              ("enemyB11", 90, 18, 148)]
-    for name, turn, x, y in pieces:
+                image.alpha_composite(tiles[kind], (c * 8, r * 8))
+    for name, turn, x, y in SPLASH_PIECES:
         image.alpha_composite(kit.drawing(name, turn=turn), (x, y))
-    image.alpha_composite(kit.sprite("boom3"), (300, 150))
-    image.alpha_composite(kit.sprite("bullet"), (322, 196))
-    image.alpha_composite(kit.sprite("bullet"), (22, 196))
-    loading = kit.styled_text("LOADING", "W")
-    paste_centred(image, loading, (200, 232))
+    loading = kit.styled_text("LOADING...", "W")
+    image.alpha_composite(loading, (400 - loading.width - 4, 240 - loading.height - 3))
     image = enlarge(image, 2)
-    paste_centred(image, logo(kit), (400, 130))
+    paste_centred(image, logo(kit), (400, 124))
     return image
 
 
