@@ -57,13 +57,11 @@ class Kit:
             x += g.width + spacing
         return enlarge(mask, scale)
 
-    def styled_text(self, text, ramp, font="big", scale=1, outline="k", shadow=None, spacing=1):
-        """Text filled with a vertical colour ramp (one char per band), outlined and shadowed.
-
-        The result has a 1-pixel margin for the outline (2 with a shadow) on every side.
-        """
+    def styled_text(self, text, ramp, font="big", scale=1, outline="k", shadow=None, spacing=1, thickness=1):
+        """Text filled with a vertical colour ramp (one char per band), outlined `thickness` pixels
+        wide, with an optional drop shadow 2 pixels down and 1 right of the outlined shape."""
         mask = self.text_mask(text, font, scale, spacing)
-        margin = 2 if shadow else 1
+        margin = thickness + (2 if shadow else 0)
         w, h = mask.width + 2 * margin, mask.height + 2 * margin
         image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
         inked = set()
@@ -71,16 +69,15 @@ class Kit:
             for x in range(mask.width):
                 if mask.getpixel((x, y)):
                     inked.add((x + margin, y + margin))
+        reach = range(-thickness, thickness + 1) if outline else range(0, 1)
+        outlined = {(x + dx, y + dy) for x, y in inked for dx in reach for dy in reach}
         if shadow:
-            for x, y in inked:
-                for dx, dy in ((1, 1), (1, 2), (0, 1)):
+            for x, y in outlined:
+                for dx, dy in ((1, 1), (1, 2), (0, 2)):
                     image.putpixel((x + dx, y + dy), self.colour(shadow))
         if outline:
-            for x, y in inked:
-                for dx in (-1, 0, 1):
-                    for dy in (-1, 0, 1):
-                        if (x + dx, y + dy) not in inked:
-                            image.putpixel((x + dx, y + dy), self.colour(outline))
+            for point in outlined - inked:
+                image.putpixel(point, self.colour(outline))
         for x, y in inked:
             band = (y - margin) * len(ramp) // mask.height
             image.putpixel((x, y), self.colour(ramp[band]))
@@ -260,17 +257,17 @@ def logo(kit):
     image = Image.new("RGBA", (200, 80), (0, 0, 0, 0))
     # The wall: two rows of brick tiles with merlons on top.
     wall = brick_wall(kit, 24, 2)
-    image.alpha_composite(wall, (4, 44))
+    image.alpha_composite(wall, (4, 47))
     for x in range(4, 196, 16):
-        image.alpha_composite(kit.sprite("tile-brick"), (x, 36))
-    title = kit.styled_text("FORTVALE", "yYYYoo", scale=4, shadow="O")
-    paste_centred(image, title, (100, 22))
+        image.alpha_composite(kit.sprite("tile-brick"), (x, 39))
+    title = kit.styled_text("FORTVALE", "yYYYoo", scale=4, shadow="O", thickness=2)
+    paste_centred(image, title, (100, 20))
     subtitle = kit.styled_text("DEFEND THE KEEP", "W", scale=1)
-    paste_centred(image, subtitle, (100, 70))
+    paste_centred(image, subtitle, (100, 72))
     tank = kit.drawing("player1", turn=90)
     enemy = kit.drawing("enemyD31", turn=270)
-    image.alpha_composite(tank, (22, 62))
-    image.alpha_composite(enemy, (162, 62))
+    image.alpha_composite(tank, (22, 64))
+    image.alpha_composite(enemy, (162, 64))
     return enlarge(image, 2)
 
 
