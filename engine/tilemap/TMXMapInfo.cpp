@@ -417,8 +417,13 @@ bool TMXParser::parseTileset(const pugi::xml_node& node, const std::string& file
         long fitY = imageHeight > 0 ? std::max(0L, (imageHeight - 2 * margin + spacing) / stepY) : 0;
         if (columns < 0) columns = fitX;
         if (tileCount < 0) {
-            if (imageWidth <= 0 || imageHeight <= 0) return fail("%s: neither tilecount nor the image size is given", where.c_str());
-            tileCount = fitX * fitY;
+            if (imageWidth > 0 && imageHeight > 0) {
+                tileCount = fitX * fitY;
+            } else {
+                // Very old files state neither; the range is settled once all tilesets are known.
+                tileset.sizedByImage = true;
+                tileCount = 0;
+            }
         }
         if (tileCount > 0 && columns <= 0) return fail("%s: columns must be at least 1 for a tileset image", where.c_str());
     } else {
@@ -529,6 +534,12 @@ bool TMXParser::finish() {
                      [](const TMXTilesetInfo& a, const TMXTilesetInfo& b) { return a.firstGid < b.firstGid; });
     for (size_t i = 1; i < tilesets.size(); ++i)
         if (tilesets[i].firstGid == tilesets[i - 1].firstGid) return fail("two tilesets have firstgid %u", tilesets[i].firstGid);
+
+    for (size_t i = 0; i < tilesets.size(); ++i) {
+        if (!tilesets[i].sizedByImage) continue;
+        uint32_t end = i + 1 < tilesets.size() ? tilesets[i + 1].firstGid : MAX_GID + 1;
+        tilesets[i].tileCount = end - tilesets[i].firstGid;
+    }
 
     for (const TMXTilesetInfo& tileset : tilesets) {
         for (const auto& entry : tileset.tileProperties) {

@@ -23,6 +23,9 @@ struct TMXTilesetInfo {
     /// Number of GIDs the tileset covers (for an image collection: the highest tile id + 1).
     uint32_t tileCount = 0;
     int columns = 0;
+    /// Set for files that state neither tilecount nor the image size: `tileCount` then reaches up
+    /// to the next tileset, and `columns` is 0 until the image is loaded (see columnsForImageWidth).
+    bool sizedByImage = false;
     /// Drawing offset of every tile in pixels (x right, y down as Tiled writes it).
     Vec2 tileOffset;
     /// Path of the tileset image, already joined to the folder of the file that named it; "" for an
@@ -43,6 +46,12 @@ struct TMXTilesetInfo {
 
     /// True when `gid` (flags already cleared) lies in this tileset's range.
     bool containsGid(uint32_t gid) const { return gid >= firstGid && gid - firstGid < tileCount; }
+    /// How many cells fit across an image `width` pixels wide with this margin and spacing.
+    int columnsForImageWidth(float width) const {
+        float step = tileSize.width + static_cast<float>(spacing);
+        float fit = (width - 2.f * static_cast<float>(margin) + static_cast<float>(spacing)) / step;
+        return fit > 0.f ? static_cast<int>(fit) : 0;
+    }
     /// The pixel rectangle of `gid` in the tileset image (origin top-left, y down).
     Rect getRectForGid(uint32_t gid) const;
 };

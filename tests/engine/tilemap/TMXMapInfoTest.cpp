@@ -186,13 +186,21 @@ TEST(TMXTilesetInfo, SourceRectanglesFollowMarginAndSpacing) {
 // the reader must see the same cells in Tiled's own example and in our fixtures.
 TEST(TMXMapInfo, AgreesWithTiledsOwnExport) {
     namespace fs = std::filesystem;
-    const std::string desert = "/usr/share/doc/tiled/examples/desert.tmx";
+    const std::string examples = "/usr/share/doc/tiled/examples";
     struct Case {
         std::string file;
-        std::string layer;
-    } cases[] = {{desert, ""}, {kDataDir + "/map_zlib.tmx", "ground"}, {kDataDir + "/map_gzip.tmx", "ground"},
-                 {kDataDir + "/map_base64.tmx", "ground"}, {kDataDir + "/map_xml.tmx", "ground"}};
-    ASSERT_TRUE(fs::exists(desert)) << "Debian's tiled package provides " << desert;
+        std::string layer;  // "" for a map with one layer
+    } cases[] = {
+        {examples + "/desert.tmx", ""},          // base64+zlib, external tileset with margin and spacing
+        {examples + "/rpg/island.tmx", "Over"},  // several layers, tileset in a .tsx
+        {examples + "/sewers.tmx", "Top"},
+        {examples + "/perspective_walls.tmx", "Walls level 2"},  // tileset without tilecount or image size
+        {kDataDir + "/map_zlib.tmx", "ground"},
+        {kDataDir + "/map_gzip.tmx", "ground"},
+        {kDataDir + "/map_base64.tmx", "ground"},
+        {kDataDir + "/map_xml.tmx", "ground"},
+    };
+    ASSERT_TRUE(fs::exists(examples)) << "Debian's tiled package provides " << examples;
     fs::path out = fs::temp_directory_path() / ("tmx_export_" + std::to_string(::getpid()));
     fs::create_directories(out);
     for (const Case& c : cases) {
