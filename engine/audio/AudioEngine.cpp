@@ -1,0 +1,146 @@
+#include "engine/audio/AudioEngine.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/storage/FileUtils.h"
+
+namespace engine {
+namespace {
+
+const int INITIAL_CHANNELS = 16;
+// Effects are never queued or dropped by the game; the mixer grows up to this, then the oldest
+// effect gives way.
+const int MAX_CHANNELS = 128;
+
+}  // namespace
+
+AudioEngine& AudioEngine::getInstance() {
+    static AudioEngine instance;
+    return instance;
+}
+
+AudioEngine::~AudioEngine() {
+    if (_open) end();
+}
+
+bool AudioEngine::init() {
+    if (_open) return true;
+    _triedInit = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        ENGINE_LOG_WARNING("AudioEngine: no audio driver (%s); sound effects are silent", SDL_GetError());
+        return false;
+    }
+    // MP3 support may live in a plug-in; WAV and the built-in decoders work without it.
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        ENGINE_LOG_WARNING("AudioEngine: no audio device (%s); sound effects are silent", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_AllocateChannels(INITIAL_CHANNELS);
+    _open = true;
+    return true;
+}
+
+Mix_Chunk* AudioEngine::chunkFor(const std::string& file) {
+    if (!_open && !_triedInit) init();
+    if (!_open) return nullptr;  // init() has said why, once
+    if (_failed.count(file)) return nullptr;
+
+    std::string fullPath = FileUtils::getInstance().fullPathForFilename(file);
+    if (fullPath.empty()) {
+        _failed.insert(file);
+        ENGINE_LOG_ERROR("AudioEngine: sound file '%s' not found", file.c_str());
+        return nullptr;
+    }
+    auto cached = _chunks.find(fullPath);
+    if (cached != _chunks.end()) return cached->second;
+
+    // Mix_LoadWAV_RW looks at the bytes, not the name, so "protect.np3" decodes as the MP3 it is.
+    SDL_RWops* stream = SDL_RWFromFile(fullPath.c_str(), "rb");
+    Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
+    if (!chunk) {
+        _failed.insert(file);
+        ENGINE_LOG_ERROR("AudioEngine: cannot decode sound file '%s' (%s)", fullPath.c_str(), Mix_GetError());
+        return nullptr;
+    }
+    _chunks.emplace(fullPath, chunk);
+    return chunk;
+}
+
+void AudioEngine::preloadEffect(const std::string& file) { chunkFor(file); }
+
+int AudioEngine::freeChannel() {
+    int channel = Mix_GroupAvailable(-1);
+    if (channel >= 0) return channel;
+    int count = Mix_AllocateChannels(-1);
+    if (count < MAX_CHANNELS) {
+        Mix_AllocateChannels(std::min(count * 2, MAX_CHANNELS));
+        channel = Mix_GroupAvailable(-1);
+        if (channel >= 0) return channel;
+    }
+    channel = Mix_GroupOldest(-1);
+    if (channel >= 0) Mix_HaltChannel(channel);
+    return channel;
+}
+
+unsigned int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    Mix_Chunk* chunk = chunkFor(file);
+    if (!chunk) return 0;
+    int channel = freeChannel();
+    if (channel < 0) return 0;
+
+    // Set up the channel before it starts, so that the first samples already have pan and gain.
+    if (!std::isfinite(pan)) pan = 0.f;
+    if (!std::isfinite(gain)) gain = 1.f;
+    pan = std::clamp(pan, -1.f, 1.f);
+    gain = std::clamp(gain, 0.f, 1.f);
+    Uint8 left = static_cast<Uint8>(std::lround(255.f * std::min(1.f, 1.f - pan)));
+    Uint8 right = static_cast<Uint8>(std::lround(255.f * std::min(1.f, 1.f + pan)));
+    Mix_SetPanning(channel, left, right);  // 255/255 removes the panning effect altogether
+    Mix_Volume(channel, static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
+
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        ENGINE_LOG_WARNING("AudioEngine: cannot play '%s' (%s)", file.c_str(), Mix_GetError());
+        return 0;
+    }
+    unsigned int id = _nextId++;
+    if (_nextId == 0) _nextId = 1;  // 0 means "not played"
+    _channelIds[channel] = id;
+    return id;
+}
+
+bool AudioEngine::isEffectPlaying(unsigned int id) const {
+    if (!_open || id == 0) return false;
+    for (const auto& [channel, channelId] : _channelIds)
+        if (channelId == id) return Mix_Playing(channel) != 0;
+    return false;
+}
+
+void AudioEngine::stopAllEffects() {
+    if (_open) Mix_HaltChannel(-1);
+    _channelIds.clear();
+}
+
+void AudioEngine::end() {
+    if (_open) {
+        Mix_HaltChannel(-1);
+        for (auto& [path, chunk] : _chunks) Mix_FreeChunk(chunk);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    _chunks.clear();
+    _failed.clear();
+    _channelIds.clear();
+    _open = false;
+    _triedInit = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,298 @@
+#include "engine/storage/FileUtils.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "engine/base/Log.h"
+#include "engine/storage/PlistReader.h"
+
+namespace engine {
+namespace {
+
+// Guards the lazily created writable folder; search paths are configured before threads start.
+std::mutex& writableMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+std::string withTrailingSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string defaultWritablePath() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && isAbsolute(dataHome)) return withTrailingSlash(dataHome) + "fortvale/";
+    const char* home = std::getenv("HOME");
+    if (!home || !isAbsolute(home)) {
+        const passwd* entry = ::getpwuid(::getuid());
+        home = entry ? entry->pw_dir : nullptr;
+    }
+    if (home && isAbsolute(home)) return withTrailingSlash(home) + ".local/share/fortvale/";
+    return "/tmp/fortvale/";
+}
+
+std::string parentFolder(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+FileUtils& FileUtils::getInstance() {
+    static FileUtils instance;
+    return instance;
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    _searchPaths.clear();
+    for (const std::string& path : paths) addSearchPath(path);
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    if (path.empty()) return;
+    std::string stored = withTrailingSlash(path);
+    _searchPaths.erase(std::remove(_searchPaths.begin(), _searchPaths.end(), stored), _searchPaths.end());
+    if (front)
+        _searchPaths.insert(_searchPaths.begin(), stored);
+    else
+        _searchPaths.push_back(stored);
+}
+
+std::string FileUtils::resolve(const std::string& filename, bool wantDirectory) const {
+    if (filename.empty()) return "";
+    auto matches = [wantDirectory](const std::string& candidate) {
+        return wantDirectory ? isDirectory(candidate) : isRegularFile(candidate);
+    };
+    if (isAbsolute(filename)) return matches(filename) ? filename : "";
+    for (const std::string& folder : _searchPaths) {
+        std::string candidate = folder + filename;
+        if (matches(candidate)) return candidate;
+    }
+    std::string candidate = getWritablePath() + filename;
+    return matches(candidate) ? candidate : "";
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const { return resolve(filename, false); }
+
+bool FileUtils::isFileExist(const std::string& path) const { return !resolve(path, false).empty(); }
+
+bool FileUtils::isDirectoryExist(const std::string& path) const { return !resolve(path, true).empty(); }
+
+std::string FileUtils::getWritablePath() const {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(writableMutex());
+        if (_writablePath.empty()) _writablePath = defaultWritablePath();
+        path = _writablePath;
+    }
+    // Created on demand so that a fresh installation (or a fresh test folder) just works.
+    if (!isDirectory(path) && !createDirectory(path))
+        ENGINE_LOG_ERROR("FileUtils: cannot create the writable folder '%s': %s", path.c_str(), std::strerror(errno));
+    return path;
+}
+
+void FileUtils::setWritablePath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(writableMutex());
+    _writablePath = withTrailingSlash(path);
+}
+
+bool FileUtils::getContents(const std::string& filename, std::vector<uint8_t>& out) const {
+    out.clear();
+    std::string path = fullPathForFilename(filename);
+    if (path.empty()) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Read until the end rather than trusting st_size: files may grow or be special.
+    uint8_t buffer[64 * 1024];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            out.clear();
+            return false;
+        }
+        if (got == 0) break;
+        out.insert(out.end(), buffer, buffer + got);
+    }
+    ::close(fd);
+    return true;
+}
+
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename) const {
+    std::vector<uint8_t> data;
+    if (!getContents(filename, data)) ENGINE_LOG_ERROR("FileUtils: cannot read '%s' (not found or unreadable)", filename.c_str());
+    return data;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename) const {
+    std::vector<uint8_t> data = getDataFromFile(filename);
+    return std::string(data.begin(), data.end());
+}
+
+namespace {
+
+// One log line for whatever went wrong; `root` is taken only when the document is complete.
+bool readPlist(const char* data, size_t size, const std::string& name, Value::Type wanted, Value& root) {
+    PlistReader::Result result = PlistReader::parse(data, size);
+    if (!result.ok) {
+        ENGINE_LOG_ERROR("FileUtils: property list '%s' is malformed: %s", name.c_str(), result.error.c_str());
+        return false;
+    }
+    if (result.root.getType() != wanted) {
+        ENGINE_LOG_ERROR("FileUtils: property list '%s' has no %s at its root", name.c_str(),
+                         wanted == Value::Type::MAP ? "<dict>" : "<array>");
+        return false;
+    }
+    if (!result.warning.empty()) ENGINE_LOG_WARNING("FileUtils: property list '%s': %s", name.c_str(), result.warning.c_str());
+    root = std::move(result.root);
+    return true;
+}
+
+}  // namespace
+
+ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {
+    std::vector<uint8_t> data;
+    if (!getContents(filename, data)) {
+        ENGINE_LOG_ERROR("FileUtils: property list '%s' not found or unreadable", filename.c_str());
+        return {};
+    }
+    Value root;
+    if (!readPlist(reinterpret_cast<const char*>(data.data()), data.size(), filename, Value::Type::MAP, root)) return {};
+    return std::move(root.asValueMap());
+}
+
+ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const {
+    std::vector<uint8_t> data;
+    if (!getContents(filename, data)) {
+        ENGINE_LOG_ERROR("FileUtils: property list '%s' not found or unreadable", filename.c_str());
+        return {};
+    }
+    Value root;
+    if (!readPlist(reinterpret_cast<const char*>(data.data()), data.size(), filename, Value::Type::VECTOR, root)) return {};
+    return std::move(root.asValueVector());
+}
+
+ValueMap FileUtils::getValueMapFromData(const char* data, size_t size) const {
+    Value root;
+    if (!readPlist(data, size, "(in memory)", Value::Type::MAP, root)) return {};
+    return std::move(root.asValueMap());
+}
+
+bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const {
+    return writeToFile(data.data(), data.size(), fullPath);
+}
+
+bool FileUtils::writeStringToFile(const std::string& text, const std::string& fullPath) const {
+    return writeToFile(text.data(), text.size(), fullPath);
+}
+
+bool FileUtils::writeToFile(const void* data, size_t size, const std::string& fullPath) const {
+    if (!isAbsolute(fullPath) || fullPath.back() == '/') {
+        ENGINE_LOG_ERROR("FileUtils: cannot write '%s': not an absolute file path", fullPath.c_str());
+        return false;
+    }
+    // mkstemp in the target's own folder: rename() is atomic only within one file system.
+    std::string temp = fullPath + ".tmp-XXXXXX";
+    std::vector<char> pattern(temp.begin(), temp.end());
+    pattern.push_back('\0');
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        ENGINE_LOG_ERROR("FileUtils: cannot write '%s': %s", fullPath.c_str(), std::strerror(errno));
+        return false;
+    }
+    temp = pattern.data();
+
+    // Keep the mode of a file being replaced; new files get the usual rw-r--r--.
+    struct stat existing;
+    mode_t mode = (::stat(fullPath.c_str(), &existing) == 0) ? (existing.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (ok && ::rename(temp.c_str(), fullPath.c_str()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        ENGINE_LOG_ERROR("FileUtils: cannot write '%s': %s", fullPath.c_str(), std::strerror(savedErrno));
+        return false;
+    }
+    // Sync the folder too, so that the rename itself survives a power loss.
+    int folder = ::open(parentFolder(fullPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+bool FileUtils::removeFile(const std::string& fullPath) const {
+    if (!isRegularFile(fullPath)) return false;
+    return ::unlink(fullPath.c_str()) == 0;
+}
+
+bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
+    if (from.empty() || to.empty()) return false;
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        ENGINE_LOG_ERROR("FileUtils: cannot rename '%s' to '%s': %s", from.c_str(), to.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool FileUtils::createDirectory(const std::string& path) const {
+    if (path.empty()) return false;
+    if (isDirectory(path)) return true;
+    // Walk the path from the root, creating each missing component.
+    size_t position = 0;
+    while (position != std::string::npos) {
+        position = path.find('/', position + 1);
+        std::string prefix = path.substr(0, position);
+        if (prefix.empty() || isDirectory(prefix)) continue;
+        if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    return isDirectory(path);
+}
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+// File access for the whole engine: search paths for read-only assets, the writable folder for what
+// the game keeps, whole-file reads, property-list reading and atomic writes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/Value.h"
+
+namespace engine {
+
+/// Process-wide singleton. Configure it (search paths, writable folder) on the engine thread before
+/// worker threads start; after that, reads and writes are safe from any thread.
+class FileUtils {
+public:
+    static FileUtils& getInstance();
+
+    FileUtils(const FileUtils&) = delete;
+    FileUtils& operator=(const FileUtils&) = delete;
+
+    /// Replaces the search paths; each is stored with a trailing '/'. Empty entries are dropped.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    /// Adds one search path at the end, or at the front (searched first); a duplicate is moved.
+    void addSearchPath(const std::string& path, bool front = false);
+    const std::vector<std::string>& getSearchPaths() const { return _searchPaths; }
+
+    /// The full path of an existing file: an absolute path is returned as it is when the file exists;
+    /// a relative name is tried in each search path in order, then in the writable folder.
+    /// "" when no file is found (nothing is logged; callers say what was missing).
+    std::string fullPathForFilename(const std::string& filename) const;
+    /// True when a regular file exists (relative names: through the search paths).
+    bool isFileExist(const std::string& path) const;
+    /// True when a directory exists (relative names: in a search path, or in the writable folder).
+    bool isDirectoryExist(const std::string& path) const;
+
+    /// The folder where the game may write; always ends in '/', created on first use. Defaults to
+    /// $XDG_DATA_HOME/fortvale/ or ~/.local/share/fortvale/; the Android host and tests set it.
+    std::string getWritablePath() const;
+    /// Sets the writable folder ('/' is appended when missing); "" goes back to the default.
+    void setWritablePath(const std::string& path);
+
+    /// Whole-file reads; an empty result (and one log line naming the file) when it is missing.
+    std::string getStringFromFile(const std::string& filename) const;
+    std::vector<uint8_t> getDataFromFile(const std::string& filename) const;
+    /// Reads the whole file into `out`; false (nothing logged, `out` cleared) when missing or unreadable.
+    bool getContents(const std::string& filename, std::vector<uint8_t>& out) const;
+
+    /// Apple XML property lists. A missing or malformed file, or a root of the wrong kind, logs one
+    /// line naming the file and gives an empty result, never part of a document.
+    ValueMap getValueMapFromFile(const std::string& filename) const;
+    ValueVector getValueVectorFromFile(const std::string& filename) const;
+    ValueMap getValueMapFromData(const char* data, size_t size) const;
+
+    /// Atomic replacement of `fullPath` (an absolute path): the bytes go to a temporary file in the
+    /// same folder, are synced to disk and renamed over the target. On any failure the old file is
+    /// untouched, the temporary file is removed, one line is logged and false returned.
+    bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;
+    bool writeStringToFile(const std::string& text, const std::string& fullPath) const;
+    bool writeToFile(const void* data, size_t size, const std::string& fullPath) const;
+
+    /// Removes a regular file; false when it did not exist or could not be removed.
+    bool removeFile(const std::string& fullPath) const;
+    /// Renames (moves) within one file system, replacing `to` when it exists.
+    bool renameFile(const std::string& from, const std::string& to) const;
+    /// Creates the folder and every missing parent; true when it exists afterwards.
+    bool createDirectory(const std::string& path) const;
+
+private:
+    FileUtils() = default;
+
+    std::string resolve(const std::string& filename, bool wantDirectory) const;
+
+    std::vector<std::string> _searchPaths;
+    mutable std::string _writablePath;  // empty until first asked for or set (then the default)
+};
+
+}  // namespace engine
