@@ -1,6 +1,7 @@
 #include "engine/tilemap/TMXMapInfo.h"
 
 #include "engine/base/Log.h"
+#include "engine/storage/FileUtils.h"
 #include "engine/tilemap/TMXDataDecoder.h"
 
 #include <pugixml.hpp>
@@ -12,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace engine {
 
@@ -27,19 +26,11 @@ constexpr long MAX_PIXELS = 1 << 16;
 constexpr int MAX_GROUP_DEPTH = 64;
 constexpr int MAX_PROPERTY_DEPTH = 32;
 
-// Until the engine's FileUtils is on main, files are read directly; the map's own folder is the
-// base for every name it contains.
-std::string resolveFile(const std::string& name) {
-    std::ifstream probe(name, std::ios::binary);
-    return probe.good() ? name : std::string();
-}
+// Names are resolved through FileUtils (search paths for relative names); the map's own folder is
+// the base for every name it contains.
+std::string resolveFile(const std::string& name) { return FileUtils::getInstance().fullPathForFilename(name); }
 
-bool readFile(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
+bool readFile(const std::string& path, std::vector<uint8_t>& out) { return FileUtils::getInstance().getContents(path, out); }
 
 std::string directoryOf(const std::string& path) {
     size_t slash = path.find_last_of('/');

@@ -28,7 +28,7 @@ public:
     /// anything is missing or malformed.
     static std::unique_ptr<TMXMapInfo> createFromFile(const std::string& tmxFile);
     /// Parses a TMX document held in memory. External tilesets and images are resolved against
-    /// `baseDirectory` ("" = the current folder); `sourceName` names the document in log lines.
+    /// `baseDirectory` ("" = FileUtils' search paths); `sourceName` names the document in log lines.
     static std::unique_ptr<TMXMapInfo> createFromMemory(const void* data, size_t size, const std::string& baseDirectory,
                                                         const std::string& sourceName = "<memory>");
 
