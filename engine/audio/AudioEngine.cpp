@@ -19,9 +19,9 @@ const int MAX_CHANNELS = 128;
 
 }  // namespace
 
-AudioEngine& AudioEngine::getInstance() {
+AudioEngine* AudioEngine::getInstance() {
     static AudioEngine instance;
-    return instance;
+    return &instance;
 }
 
 AudioEngine::~AudioEngine() {
@@ -53,7 +53,7 @@ Mix_Chunk* AudioEngine::chunkFor(const std::string& file) {
     if (!_open) return nullptr;  // init() has said why, once
     if (_failed.count(file)) return nullptr;
 
-    std::string fullPath = FileUtils::getInstance().fullPathForFilename(file);
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(file);
     if (fullPath.empty()) {
         _failed.insert(file);
         ENGINE_LOG_ERROR("AudioEngine: sound file '%s' not found", file.c_str());

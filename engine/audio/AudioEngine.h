@@ -13,7 +13,7 @@ namespace engine {
 /// Engine-thread singleton. Every call before init() initialises on demand.
 class AudioEngine {
 public:
-    static AudioEngine& getInstance();
+    static AudioEngine* getInstance();
 
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;

@@ -75,9 +75,9 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-FileUtils& FileUtils::getInstance() {
+FileUtils* FileUtils::getInstance() {
     static FileUtils instance;
-    return instance;
+    return &instance;
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {

@@ -15,7 +15,7 @@ namespace engine {
 /// worker threads start; after that, reads and writes are safe from any thread.
 class FileUtils {
 public:
-    static FileUtils& getInstance();
+    static FileUtils* getInstance();
 
     FileUtils(const FileUtils&) = delete;
     FileUtils& operator=(const FileUtils&) = delete;

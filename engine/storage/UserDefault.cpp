@@ -107,25 +107,25 @@ bool parseStore(const std::vector<uint8_t>& data, std::map<std::string, Value>& 
 
 }  // namespace
 
-UserDefault& UserDefault::getInstance() {
+UserDefault* UserDefault::getInstance() {
     std::unique_ptr<UserDefault>& slot = instanceSlot();
     if (!slot) {
         slot.reset(new UserDefault());
         slot->load();
     }
-    return *slot;
+    return slot.get();
 }
 
 void UserDefault::destroyInstance() { instanceSlot().reset(); }
 
-UserDefault::UserDefault() : _filePath(FileUtils::getInstance().getWritablePath() + FILE_NAME) {}
+UserDefault::UserDefault() : _filePath(FileUtils::getInstance()->getWritablePath() + FILE_NAME) {}
 
 void UserDefault::load() {
-    FileUtils& files = FileUtils::getInstance();
-    if (!files.isFileExist(_filePath)) return;  // a new installation: every key reads as its default
+    FileUtils* files = FileUtils::getInstance();
+    if (!files->isFileExist(_filePath)) return;  // a new installation: every key reads as its default
     std::vector<uint8_t> data;
     std::string reason;
-    if (!files.getContents(_filePath, data))
+    if (!files->getContents(_filePath, data))
         reason = "cannot be read";
     else if (parseStore(data, _values, reason))
         return;
@@ -144,14 +144,14 @@ void UserDefault::load() {
 }
 
 bool UserDefault::moveAsideCorruptFile(std::string& movedTo) {
-    FileUtils& files = FileUtils::getInstance();
+    FileUtils* files = FileUtils::getInstance();
     std::string target = _filePath + ".corrupt";
     // Never overwrite an earlier rescued file: it may be the only copy of older settings.
-    for (int n = 1; files.isFileExist(target) || files.isDirectoryExist(target); ++n) {
+    for (int n = 1; files->isFileExist(target) || files->isDirectoryExist(target); ++n) {
         if (n > 1000) return false;
         target = _filePath + ".corrupt." + std::to_string(n);
     }
-    if (!files.renameFile(_filePath, target)) return false;
+    if (!files->renameFile(_filePath, target)) return false;
     movedTo = target;
     return true;
 }
@@ -243,7 +243,7 @@ bool UserDefault::save() {
     }
     std::ostringstream text;
     document.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
-    _dirty = !FileUtils::getInstance().writeStringToFile(text.str(), _filePath);
+    _dirty = !FileUtils::getInstance()->writeStringToFile(text.str(), _filePath);
     return !_dirty;
 }
 

@@ -22,7 +22,7 @@ namespace engine {
 /// "UserDefault.xml.corrupt" (or ".corrupt.N" when that exists) and the store starts empty.
 class UserDefault {
 public:
-    static UserDefault& getInstance();
+    static UserDefault* getInstance();
     /// Drops the instance; the next getInstance() loads again from the (possibly new) writable folder.
     static void destroyInstance();
 

@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace engine {
 namespace {
@@ -15,15 +15,15 @@ using testing::TempFolderTest;
 
 class FileUtilsTest : public TempFolderTest {
 protected:
-    FileUtils& files = FileUtils::getInstance();
+    FileUtils* files = FileUtils::getInstance();
 };
 
 TEST_F(FileUtilsTest, SearchPathsGetATrailingSlashAndARepeatedPathMoves) {
-    files.setSearchPaths({"/a", "", "/b/"});
-    EXPECT_EQ(files.getSearchPaths(), (std::vector<std::string>{"/a/", "/b/"}));
-    files.addSearchPath("/c", true);
-    files.addSearchPath("/a");
-    EXPECT_EQ(files.getSearchPaths(), (std::vector<std::string>{"/c/", "/b/", "/a/"}));
+    files->setSearchPaths({"/a", "", "/b/"});
+    EXPECT_EQ(files->getSearchPaths(), (std::vector<std::string>{"/a/", "/b/"}));
+    files->addSearchPath("/c", true);
+    files->addSearchPath("/a");
+    EXPECT_EQ(files->getSearchPaths(), (std::vector<std::string>{"/c/", "/b/", "/a/"}));
 }
 
 TEST_F(FileUtilsTest, RelativeNamesResolveInSearchOrderThenInTheWritableFolder) {
@@ -32,33 +32,33 @@ TEST_F(FileUtilsTest, RelativeNamesResolveInSearchOrderThenInTheWritableFolder) 
     std::string onlySecond = writeFile("second/map/only.txt", "2");
     std::string writable = writeFile("writable/saved.txt", "w");
     std::filesystem::create_directories(path("second/folder"));
-    files.setSearchPaths({path("first"), path("second")});
+    files->setSearchPaths({path("first"), path("second")});
 
-    EXPECT_EQ(files.fullPathForFilename("shared.txt"), first);
-    EXPECT_EQ(files.fullPathForFilename("map/only.txt"), onlySecond);
-    EXPECT_EQ(files.fullPathForFilename("saved.txt"), writable);
-    EXPECT_EQ(files.fullPathForFilename("missing.txt"), "");
-    EXPECT_EQ(files.fullPathForFilename(""), "");
+    EXPECT_EQ(files->fullPathForFilename("shared.txt"), first);
+    EXPECT_EQ(files->fullPathForFilename("map/only.txt"), onlySecond);
+    EXPECT_EQ(files->fullPathForFilename("saved.txt"), writable);
+    EXPECT_EQ(files->fullPathForFilename("missing.txt"), "");
+    EXPECT_EQ(files->fullPathForFilename(""), "");
     // A folder is not a file, but it is a directory.
-    EXPECT_EQ(files.fullPathForFilename("folder"), "");
-    EXPECT_TRUE(files.isDirectoryExist("folder"));
-    EXPECT_FALSE(files.isDirectoryExist("shared.txt"));
-    EXPECT_TRUE(files.isFileExist("map/only.txt"));
-    EXPECT_FALSE(files.isFileExist("missing.txt"));
+    EXPECT_EQ(files->fullPathForFilename("folder"), "");
+    EXPECT_TRUE(files->isDirectoryExist("folder"));
+    EXPECT_FALSE(files->isDirectoryExist("shared.txt"));
+    EXPECT_TRUE(files->isFileExist("map/only.txt"));
+    EXPECT_FALSE(files->isFileExist("missing.txt"));
     // Looking up is silent: callers decide whether a missing file is worth a line.
     EXPECT_TRUE(Log::captured().empty());
 
-    files.addSearchPath(path("second"), true);
-    EXPECT_EQ(files.fullPathForFilename("shared.txt"), path("second/shared.txt"));
+    files->addSearchPath(path("second"), true);
+    EXPECT_EQ(files->fullPathForFilename("shared.txt"), path("second/shared.txt"));
 }
 
 TEST_F(FileUtilsTest, AbsolutePathsAreReturnedAsTheyAreOnlyWhenTheFileExists) {
     std::string file = writeFile("abs/file.bin", "x");
-    EXPECT_EQ(files.fullPathForFilename(file), file);
-    EXPECT_EQ(files.fullPathForFilename(path("abs/none.bin")), "");
-    EXPECT_TRUE(files.isFileExist(file));
-    EXPECT_TRUE(files.isDirectoryExist(path("abs")));
-    EXPECT_FALSE(files.isDirectoryExist(file));
+    EXPECT_EQ(files->fullPathForFilename(file), file);
+    EXPECT_EQ(files->fullPathForFilename(path("abs/none.bin")), "");
+    EXPECT_TRUE(files->isFileExist(file));
+    EXPECT_TRUE(files->isDirectoryExist(path("abs")));
+    EXPECT_FALSE(files->isDirectoryExist(file));
 }
 
 TEST_F(FileUtilsTest, WritablePathDefaultsToTheXdgDataFolderThenHomeAndIsCreated) {
@@ -67,18 +67,18 @@ TEST_F(FileUtilsTest, WritablePathDefaultsToTheXdgDataFolderThenHomeAndIsCreated
     bool hadXdg = std::getenv("XDG_DATA_HOME") != nullptr;
 
     setenv("XDG_DATA_HOME", path("xdg").c_str(), 1);
-    files.setWritablePath("");
-    EXPECT_EQ(files.getWritablePath(), path("xdg/fortvale/"));
+    files->setWritablePath("");
+    EXPECT_EQ(files->getWritablePath(), path("xdg/fortvale/"));
     EXPECT_TRUE(std::filesystem::is_directory(path("xdg/fortvale")));
 
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", path("home").c_str(), 1);
-    files.setWritablePath("");
-    EXPECT_EQ(files.getWritablePath(), path("home/.local/share/fortvale/"));
+    files->setWritablePath("");
+    EXPECT_EQ(files->getWritablePath(), path("home/.local/share/fortvale/"));
     EXPECT_TRUE(std::filesystem::is_directory(path("home/.local/share/fortvale")));
 
-    files.setWritablePath(path("custom"));
-    EXPECT_EQ(files.getWritablePath(), path("custom/"));
+    files->setWritablePath(path("custom"));
+    EXPECT_EQ(files->getWritablePath(), path("custom/"));
 
     if (hadXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
     setenv("HOME", savedHome.c_str(), 1);
@@ -87,19 +87,19 @@ TEST_F(FileUtilsTest, WritablePathDefaultsToTheXdgDataFolderThenHomeAndIsCreated
 TEST_F(FileUtilsTest, WholeFileReadsKeepEveryByteAndReportMissingFilesOnce) {
     std::string binary("a\0b\xff\n", 5);
     writeFile("data/blob.bin", binary);
-    files.setSearchPaths({path("data")});
+    files->setSearchPaths({path("data")});
 
-    std::vector<uint8_t> bytes = files.getDataFromFile("blob.bin");
+    std::vector<uint8_t> bytes = files->getDataFromFile("blob.bin");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), binary);
-    EXPECT_EQ(files.getStringFromFile("blob.bin"), binary);
+    EXPECT_EQ(files->getStringFromFile("blob.bin"), binary);
     EXPECT_TRUE(Log::captured().empty());
 
-    EXPECT_TRUE(files.getDataFromFile("nothing.bin").empty());
+    EXPECT_TRUE(files->getDataFromFile("nothing.bin").empty());
     ASSERT_EQ(Log::captured().size(), 1u);
     EXPECT_TRUE(Log::capturedContains("nothing.bin"));
 
     std::vector<uint8_t> out{1, 2, 3};
-    EXPECT_FALSE(files.getContents("nothing.bin", out));
+    EXPECT_FALSE(files->getContents("nothing.bin", out));
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(Log::captured().size(), 1u);  // getContents is silent
 }
@@ -107,9 +107,9 @@ TEST_F(FileUtilsTest, WholeFileReadsKeepEveryByteAndReportMissingFilesOnce) {
 TEST_F(FileUtilsTest, WriteReplacesTheFileAndLeavesNoTemporaryBehind) {
     std::string target = writeFile("out/settings.txt", "old");
     ::chmod(target.c_str(), 0600);
-    EXPECT_TRUE(files.writeStringToFile("new content", target));
+    EXPECT_TRUE(files->writeStringToFile("new content", target));
     EXPECT_EQ(readFile(target), "new content");
-    EXPECT_TRUE(files.writeDataToFile({'x', 0, 'y'}, path("out/fresh.bin")));
+    EXPECT_TRUE(files->writeDataToFile({'x', 0, 'y'}, path("out/fresh.bin")));
     EXPECT_EQ(readFile(path("out/fresh.bin")), std::string("x\0y", 3));
     EXPECT_EQ(listFolder(path("out")), (std::vector<std::string>{"fresh.bin", "settings.txt"}));
     // The replaced file keeps its permissions.
@@ -128,7 +128,7 @@ TEST_F(FileUtilsTest, AWriteThatFailsHalfwayKeepsTheOldFile) {
     struct rlimit small = saved;
     small.rlim_cur = 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool written = files.writeStringToFile(std::string(64 * 1024, 'z'), target);
+    bool written = files->writeStringToFile(std::string(64 * 1024, 'z'), target);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, savedHandler);
 
@@ -147,7 +147,7 @@ TEST_F(FileUtilsTest, AWriteIntoAReadOnlyFolderKeepsTheOldFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        bool written = FileUtils::getInstance().writeStringToFile("new", target);
+        bool written = FileUtils::getInstance()->writeStringToFile("new", target);
         ::_exit(written ? 1 : 0);
     }
     int status = 0;
@@ -162,29 +162,29 @@ TEST_F(FileUtilsTest, WritesThatCannotRenameOrHaveNoFolderFailCleanly) {
     std::filesystem::create_directories(path("out/taken"));
     writeFile("out/taken/inside.txt", "keep");
     // The target is a folder: the temporary file is written, the rename fails, the temp goes.
-    EXPECT_FALSE(files.writeStringToFile("x", path("out/taken")));
+    EXPECT_FALSE(files->writeStringToFile("x", path("out/taken")));
     EXPECT_EQ(readFile(path("out/taken/inside.txt")), "keep");
     EXPECT_EQ(listFolder(path("out")), (std::vector<std::string>{"taken"}));
-    EXPECT_FALSE(files.writeStringToFile("x", path("no/such/folder/file.txt")));
-    EXPECT_FALSE(files.writeStringToFile("x", "relative.txt"));
+    EXPECT_FALSE(files->writeStringToFile("x", path("no/such/folder/file.txt")));
+    EXPECT_FALSE(files->writeStringToFile("x", "relative.txt"));
     EXPECT_FALSE(std::filesystem::exists("relative.txt"));
 }
 
 TEST_F(FileUtilsTest, FoldersAreCreatedRecursivelyAndFilesRemovedAndRenamed) {
-    EXPECT_TRUE(files.createDirectory(path("a/b/c")));
+    EXPECT_TRUE(files->createDirectory(path("a/b/c")));
     EXPECT_TRUE(std::filesystem::is_directory(path("a/b/c")));
-    EXPECT_TRUE(files.createDirectory(path("a/b/c/")));  // already there
+    EXPECT_TRUE(files->createDirectory(path("a/b/c/")));  // already there
 
     std::string file = writeFile("a/file.txt", "data");
-    EXPECT_FALSE(files.createDirectory(path("a/file.txt/sub")));
-    EXPECT_TRUE(files.renameFile(file, path("a/b/moved.txt")));
+    EXPECT_FALSE(files->createDirectory(path("a/file.txt/sub")));
+    EXPECT_TRUE(files->renameFile(file, path("a/b/moved.txt")));
     EXPECT_EQ(readFile(path("a/b/moved.txt")), "data");
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_FALSE(files.renameFile(file, path("a/again.txt")));
+    EXPECT_FALSE(files->renameFile(file, path("a/again.txt")));
 
-    EXPECT_TRUE(files.removeFile(path("a/b/moved.txt")));
-    EXPECT_FALSE(files.removeFile(path("a/b/moved.txt")));
-    EXPECT_FALSE(files.removeFile(path("a/b")));  // folders are not removed by it
+    EXPECT_TRUE(files->removeFile(path("a/b/moved.txt")));
+    EXPECT_FALSE(files->removeFile(path("a/b/moved.txt")));
+    EXPECT_FALSE(files->removeFile(path("a/b")));  // folders are not removed by it
     EXPECT_TRUE(std::filesystem::is_directory(path("a/b")));
 }
 

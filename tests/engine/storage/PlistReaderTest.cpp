@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "engine/storage/PlistReader.h"
 
 namespace engine {
@@ -18,11 +18,11 @@ std::string wrap(const std::string& body) {
 
 class PlistReaderTest : public TempFolderTest {
 protected:
-    FileUtils& files = FileUtils::getInstance();
+    FileUtils* files = FileUtils::getInstance();
 };
 
 TEST_F(PlistReaderTest, ReadsNestedContainersAndEveryScalarType) {
-    ValueMap map = files.getValueMapFromFile(SAMPLE);
+    ValueMap map = files->getValueMapFromFile(SAMPLE);
     ASSERT_EQ(map.size(), 14u);
     EXPECT_EQ(map.at("name"), Value("Tom & Jerry <3>"));
     EXPECT_EQ(map.at("space"), Value(" "));
@@ -114,7 +114,7 @@ TEST_F(PlistReaderTest, MalformedDocumentsGiveAnEmptyMapAndOneLine) {
     };
     for (const Case& c : cases) {
         Log::clearCaptured();
-        ValueMap map = files.getValueMapFromData(c.document.data(), c.document.size());
+        ValueMap map = files->getValueMapFromData(c.document.data(), c.document.size());
         EXPECT_TRUE(map.empty()) << c.name;
         EXPECT_EQ(Log::captured().size(), 1u) << c.name;
     }
@@ -126,7 +126,7 @@ TEST_F(PlistReaderTest, ATruncatedFileGivesNothingAndNamesTheFile) {
     for (size_t length : {size_t(0), size_t(10), whole.size() / 3, whole.size() / 2, whole.size() - 12}) {
         std::string file = writeFile("cut.plist", whole.substr(0, length));
         Log::clearCaptured();
-        EXPECT_TRUE(files.getValueMapFromFile(file).empty()) << length;
+        EXPECT_TRUE(files->getValueMapFromFile(file).empty()) << length;
         ASSERT_EQ(Log::captured().size(), 1u) << length;
         EXPECT_TRUE(Log::capturedContains("cut.plist")) << length;
     }
@@ -136,16 +136,16 @@ TEST_F(PlistReaderTest, FilesAreFoundThroughSearchPathsAndTheRootKindIsChecked) 
     writeFile("res/AI/AI.plist", wrap("<dict><key>leve1</key><dict><key>1</key><integer>2</integer></dict></dict>"));
     writeFile("res/list.plist", wrap("<array><integer>5</integer><string>x</string></array>"));
     writeFile("res/bare.plist", "<dict><key>k</key><string>v</string></dict>");
-    files.setSearchPaths({path("res")});
+    files->setSearchPaths({path("res")});
 
-    EXPECT_EQ(files.getValueMapFromFile("AI/AI.plist").at("leve1").asValueMap().at("1"), Value(2));
-    EXPECT_EQ(files.getValueVectorFromFile("list.plist"), (ValueVector{Value(5), Value("x")}));
-    EXPECT_EQ(files.getValueMapFromFile("bare.plist").at("k"), Value("v"));
+    EXPECT_EQ(files->getValueMapFromFile("AI/AI.plist").at("leve1").asValueMap().at("1"), Value(2));
+    EXPECT_EQ(files->getValueVectorFromFile("list.plist"), (ValueVector{Value(5), Value("x")}));
+    EXPECT_EQ(files->getValueMapFromFile("bare.plist").at("k"), Value("v"));
     EXPECT_TRUE(Log::captured().empty());
 
-    EXPECT_TRUE(files.getValueMapFromFile("list.plist").empty());
-    EXPECT_TRUE(files.getValueVectorFromFile("AI/AI.plist").empty());
-    EXPECT_TRUE(files.getValueMapFromFile("missing.plist").empty());
+    EXPECT_TRUE(files->getValueMapFromFile("list.plist").empty());
+    EXPECT_TRUE(files->getValueVectorFromFile("AI/AI.plist").empty());
+    EXPECT_TRUE(files->getValueMapFromFile("missing.plist").empty());
     ASSERT_EQ(Log::captured().size(), 3u);
     EXPECT_NE(Log::captured()[0].find("list.plist"), std::string::npos);
     EXPECT_NE(Log::captured()[1].find("AI/AI.plist"), std::string::npos);
@@ -156,14 +156,14 @@ TEST_F(PlistReaderTest, DocumentTypeDeclarationsAreNeverExpanded) {
     std::string document =
         "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY boom \"BOOM\">]>"
         "<plist><dict><key>a</key><string>&boom;</string></dict></plist>";
-    ValueMap map = files.getValueMapFromData(document.data(), document.size());
+    ValueMap map = files->getValueMapFromData(document.data(), document.size());
     ASSERT_EQ(map.count("a"), 1u);
     EXPECT_EQ(map.at("a"), Value("&boom;"));
 }
 
 TEST_F(PlistReaderTest, ALaterRepeatedKeyReplacesTheEarlierValue) {
     std::string document = wrap("<dict><key>a</key><integer>1</integer><key>a</key><integer>2</integer></dict>");
-    EXPECT_EQ(files.getValueMapFromData(document.data(), document.size()), (ValueMap{{"a", Value(2)}}));
+    EXPECT_EQ(files->getValueMapFromData(document.data(), document.size()), (ValueMap{{"a", Value(2)}}));
 }
 
 }  // namespace

@@ -23,10 +23,10 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "fortvale-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         _root = pattern + "/";
-        FileUtils& files = FileUtils::getInstance();
-        _savedSearchPaths = files.getSearchPaths();
-        files.setSearchPaths({});
-        files.setWritablePath(_root + "writable");
+        FileUtils* files = FileUtils::getInstance();
+        _savedSearchPaths = files->getSearchPaths();
+        files->setSearchPaths({});
+        files->setWritablePath(_root + "writable");
         UserDefault::destroyInstance();
         Log::clearCaptured();
         Log::startCapture();
@@ -36,8 +36,8 @@ protected:
         Log::stopCapture();
         Log::clearCaptured();
         UserDefault::destroyInstance();
-        FileUtils& files = FileUtils::getInstance();
-        files.setSearchPaths(_savedSearchPaths);
+        FileUtils* files = FileUtils::getInstance();
+        files->setSearchPaths(_savedSearchPaths);
         std::error_code ignored;
         std::filesystem::permissions(_root, std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(_root, ignored);

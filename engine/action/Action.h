@@ -1,0 +1,69 @@
+// Actions change a node over time (move, scale, animate) or at a moment (call back). The action
+// manager steps them once per frame; a target does not own its actions, the manager does.
+#pragma once
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class Node;
+
+class Action : public Ref {
+public:
+    static constexpr int INVALID_TAG = -1;
+
+    /// Called when the action starts running on `target` (not owned; the target outlives it).
+    virtual void startWithTarget(Node* target) { _target = target; }
+    virtual void stop() { _target = nullptr; }
+    virtual bool isDone() const { return true; }
+    /// Advances by dt seconds.
+    virtual void step(float dt) {}
+    /// Applies progress t in [0, 1].
+    virtual void update(float t) {}
+
+    Node* getTarget() const { return _target; }
+    int getTag() const { return _tag; }
+    void setTag(int tag) { _tag = tag; }
+
+protected:
+    Action() = default;
+    Node* _target = nullptr;
+    int _tag = INVALID_TAG;
+};
+
+/// An action with a duration in seconds (0 for instant ones).
+class FiniteTimeAction : public Action {
+public:
+    float getDuration() const { return _duration; }
+    void setDuration(float duration) { _duration = duration; }
+
+protected:
+    float _duration = 0.f;
+};
+
+/// Spreads `update(t)` over its duration.
+class ActionInterval : public FiniteTimeAction {
+public:
+    bool initWithDuration(float duration);
+    void startWithTarget(Node* target) override;
+    bool isDone() const override { return _elapsed >= _duration; }
+    void step(float dt) override;
+    float getElapsed() const { return _elapsed; }
+
+protected:
+    float _elapsed = 0.f;
+    bool _firstTick = true;
+};
+
+/// Happens at once, in the frame in which it starts.
+class ActionInstant : public FiniteTimeAction {
+public:
+    bool isDone() const override { return _done; }
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+
+private:
+    bool _done = false;
+};
+
+}  // namespace engine

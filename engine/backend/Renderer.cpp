@@ -1,0 +1,154 @@
+#include "engine/backend/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/Texture2D.h"
+
+namespace engine {
+
+Renderer::Renderer() {
+    _vertices.reserve(4 * 4096);
+    _indices.reserve(6 * 4096);
+    _clipStack.reserve(8);
+}
+
+void Renderer::setTarget(SDL_Renderer* sdlRenderer, int outputWidth, int outputHeight) {
+    _sdl = sdlRenderer;
+    _outputWidth = outputWidth;
+    _outputHeight = outputHeight;
+    setDesignSize(_designSize);
+}
+
+void Renderer::setDesignSize(const Size& designSize) {
+    _designSize = designSize;
+    _scaleX = designSize.width > 0 ? static_cast<float>(_outputWidth) / designSize.width : 1.f;
+    _scaleY = designSize.height > 0 ? static_cast<float>(_outputHeight) / designSize.height : 1.f;
+}
+
+SDL_FPoint Renderer::toScreen(const Vec2& p) const {
+    return {p.x * _scaleX, (_designSize.height - p.y) * _scaleY};
+}
+
+void Renderer::beginFrame(const Color4B& clearColor) {
+    _drawCalls = 0;
+    _quads = 0;
+    _clipStack.clear();
+    if (!_sdl) return;
+    SDL_RenderSetClipRect(_sdl, nullptr);
+    SDL_SetRenderDrawColor(_sdl, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    SDL_RenderClear(_sdl);
+}
+
+void Renderer::endFrame() { flush(); }
+
+void Renderer::appendQuad(SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint uv[4], SDL_Color color) {
+    if (!_sdl) return;
+    if (texture != _batchTexture) {
+        flush();
+        _batchTexture = texture;
+    }
+    int base = static_cast<int>(_vertices.size());
+    for (int i = 0; i < 4; ++i) _vertices.push_back({toScreen(corners[i]), color, uv[i]});
+    // Corners are bottom-left, bottom-right, top-right, top-left.
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int index : order) _indices.push_back(base + index);
+    ++_quads;
+}
+
+void Renderer::drawTexturedQuad(Texture2D* texture, const Rect& textureRect, bool rotated,
+                                const AffineTransform& transform, const Rect& local, const Color4B& color, bool flipX,
+                                bool flipY) {
+    if (!texture || color.a == 0) return;
+    SDL_Texture* sdlTexture = texture->getSdlTexture(_sdl);
+    if (!sdlTexture) return;
+    Vec2 corners[4] = {transform.apply({local.getMinX(), local.getMinY()}),
+                       transform.apply({local.getMaxX(), local.getMinY()}),
+                       transform.apply({local.getMaxX(), local.getMaxY()}),
+                       transform.apply({local.getMinX(), local.getMaxY()})};
+    float tw = static_cast<float>(texture->getPixelsWide());
+    float th = static_cast<float>(texture->getPixelsHigh());
+    float u0 = textureRect.getMinX() / tw, u1 = textureRect.getMaxX() / tw;
+    float v0 = textureRect.getMinY() / th, v1 = textureRect.getMaxY() / th;
+    // Texture rows run top-down; texture coordinates of the bottom-left, bottom-right,
+    // top-right and top-left corners of the upright picture.
+    SDL_FPoint uv[4];
+    if (!rotated) {
+        uv[0] = {u0, v1};
+        uv[1] = {u1, v1};
+        uv[2] = {u1, v0};
+        uv[3] = {u0, v0};
+    } else {
+        // Stored turned 90° clockwise in the sheet: the picture's bottom-left is the stored top-left.
+        uv[0] = {u0, v0};
+        uv[1] = {u0, v1};
+        uv[2] = {u1, v1};
+        uv[3] = {u1, v0};
+    }
+    if (flipX) {
+        std::swap(uv[0], uv[1]);
+        std::swap(uv[2], uv[3]);
+    }
+    if (flipY) {
+        std::swap(uv[0], uv[3]);
+        std::swap(uv[1], uv[2]);
+    }
+    appendQuad(sdlTexture, corners, uv, {color.r, color.g, color.b, color.a});
+}
+
+void Renderer::drawSolidQuad(const AffineTransform& transform, const Rect& local, const Color4B& color) {
+    if (color.a == 0) return;
+    Vec2 corners[4] = {transform.apply({local.getMinX(), local.getMinY()}),
+                       transform.apply({local.getMaxX(), local.getMinY()}),
+                       transform.apply({local.getMaxX(), local.getMaxY()}),
+                       transform.apply({local.getMinX(), local.getMaxY()})};
+    const SDL_FPoint uv[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+    appendQuad(nullptr, corners, uv, {color.r, color.g, color.b, color.a});
+}
+
+void Renderer::flush() {
+    if (!_sdl || _indices.empty()) {
+        _vertices.clear();
+        _indices.clear();
+        return;
+    }
+    if (!_batchTexture) SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(_sdl, _batchTexture, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
+                       static_cast<int>(_indices.size()));
+    ++_drawCalls;
+    _vertices.clear();
+    _indices.clear();
+}
+
+void Renderer::pushClip(const Rect& designRect) {
+    flush();
+    SDL_FPoint topLeft = toScreen({designRect.getMinX(), designRect.getMaxY()});
+    SDL_FPoint bottomRight = toScreen({designRect.getMaxX(), designRect.getMinY()});
+    SDL_Rect rect{static_cast<int>(std::floor(topLeft.x)), static_cast<int>(std::floor(topLeft.y)), 0, 0};
+    rect.w = static_cast<int>(std::ceil(bottomRight.x)) - rect.x;
+    rect.h = static_cast<int>(std::ceil(bottomRight.y)) - rect.y;
+    if (!_clipStack.empty()) {
+        SDL_Rect clipped;
+        if (!SDL_IntersectRect(&rect, &_clipStack.back(), &clipped)) clipped = {rect.x, rect.y, 0, 0};
+        rect = clipped;
+    }
+    _clipStack.push_back(rect);
+    applyClip();
+}
+
+void Renderer::popClip() {
+    flush();
+    if (!_clipStack.empty()) _clipStack.pop_back();
+    applyClip();
+}
+
+void Renderer::applyClip() {
+    if (!_sdl) return;
+    if (_clipStack.empty()) {
+        SDL_RenderSetClipRect(_sdl, nullptr);
+    } else {
+        SDL_RenderSetClipRect(_sdl, &_clipStack.back());
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+// Draws textured and solid quads through an SDL_Renderer, in design points (origin bottom left).
+// Quads are queued and sent as one SDL_RenderGeometry call per run of quads on the same texture,
+// so sprites of one sheet drawn one after another cost one call.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "engine/base/Color.h"
+#include "engine/base/Geometry.h"
+
+namespace engine {
+
+class Texture2D;
+
+class Renderer {
+public:
+    Renderer();
+
+    /// Points the renderer at an SDL renderer and its output size in pixels (not owned).
+    void setTarget(SDL_Renderer* sdlRenderer, int outputWidth, int outputHeight);
+    SDL_Renderer* getSdlRenderer() const { return _sdl; }
+    /// The design area is stretched over the whole output (each axis scaled independently).
+    void setDesignSize(const Size& designSize);
+    const Size& getDesignSize() const { return _designSize; }
+    float getScaleX() const { return _scaleX; }
+    float getScaleY() const { return _scaleY; }
+
+    void beginFrame(const Color4B& clearColor);
+    void endFrame();
+
+    /// `textureRect` in texture pixels; `local` the quad in the node's points; `transform` maps
+    /// the node's points to design points. A rotated frame is stored turned 90° clockwise.
+    void drawTexturedQuad(Texture2D* texture, const Rect& textureRect, bool rotated, const AffineTransform& transform,
+                          const Rect& local, const Color4B& color, bool flipX = false, bool flipY = false);
+    void drawSolidQuad(const AffineTransform& transform, const Rect& local, const Color4B& color);
+
+    /// Restricts drawing to a rectangle in design points, intersected with any clip in force.
+    void pushClip(const Rect& designRect);
+    void popClip();
+
+    void flush();
+
+    /// Draw calls and quads since beginFrame (for benchmarks).
+    int getDrawCallCount() const { return _drawCalls; }
+    int getQuadCount() const { return _quads; }
+
+private:
+    SDL_FPoint toScreen(const Vec2& designPoint) const;
+    void applyClip();
+    void appendQuad(SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint uv[4], SDL_Color color);
+
+    SDL_Renderer* _sdl = nullptr;
+    int _outputWidth = 0;
+    int _outputHeight = 0;
+    Size _designSize{800, 480};
+    float _scaleX = 1.f;
+    float _scaleY = 1.f;
+
+    SDL_Texture* _batchTexture = nullptr;
+    std::vector<SDL_Vertex> _vertices;
+    std::vector<int> _indices;
+    std::vector<SDL_Rect> _clipStack;
+    int _drawCalls = 0;
+    int _quads = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+#include "engine/backend/WindowHost.h"
+
+#include "engine/backend/Renderer.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/scene/Texture2D.h"
+
+namespace engine {
+namespace {
+// Mouse and touch-screen fingers share the director's touch ids: the mouse is 0, fingers from 1.
+constexpr int kMouseTouchId = 0;
+
+Vec2 pixelToDesign(float x, float y) {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    return view ? view->convertPixelToDesign(x, y) : Vec2(x, 480 - y);
+}
+}  // namespace
+
+WindowHost::~WindowHost() {
+    Director* director = Director::getInstance();
+    if (director->getRenderer()->getSdlRenderer() == _renderer) director->getRenderer()->setTarget(nullptr, 0, 0);
+    if (_renderer) {
+        Texture2D::releaseTexturesOf(_renderer);
+        SDL_DestroyRenderer(_renderer);
+    }
+    if (_window) SDL_DestroyWindow(_window);
+}
+
+bool WindowHost::open(const std::string& title, int width, int height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        ENGINE_LOG_ERROR("No display: %s", SDL_GetError());
+        return false;
+    }
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!_window) {
+        ENGINE_LOG_ERROR("Cannot open a window: %s", SDL_GetError());
+        return false;
+    }
+    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_renderer) {
+        ENGINE_LOG_ERROR("Cannot create a renderer: %s", SDL_GetError());
+        return false;
+    }
+    updateOutputSize();
+    return true;
+}
+
+void WindowHost::updateOutputSize() {
+    SDL_GetRendererOutputSize(_renderer, &_outputWidth, &_outputHeight);
+    attachToDirector();
+}
+
+void WindowHost::toggleFullscreen() {
+    if (!_window) return;
+    bool fullscreen = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(_window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    updateOutputSize();
+}
+
+void WindowHost::pollEvents(const EventHandler& handler) {
+    Director* director = Director::getInstance();
+    // Mouse coordinates are in window points; the output may have more pixels (high DPI).
+    int windowWidth = 1, windowHeight = 1;
+    if (_window) SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+    float pixelsPerPointX = static_cast<float>(_outputWidth) / static_cast<float>(windowWidth > 0 ? windowWidth : 1);
+    float pixelsPerPointY = static_cast<float>(_outputHeight) / static_cast<float>(windowHeight > 0 ? windowHeight : 1);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT: _quitRequested = true; break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateOutputSize();
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) director->cancelAllTouches();
+                handler(event);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+                    _mouseDown = true;
+                    director->queueTouch(Event::TouchCode::BEGAN, kMouseTouchId,
+                                         pixelToDesign(event.button.x * pixelsPerPointX, event.button.y * pixelsPerPointY));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (_mouseDown && event.motion.which != SDL_TOUCH_MOUSEID)
+                    director->queueTouch(Event::TouchCode::MOVED, kMouseTouchId,
+                                         pixelToDesign(event.motion.x * pixelsPerPointX, event.motion.y * pixelsPerPointY));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT && _mouseDown && event.button.which != SDL_TOUCH_MOUSEID) {
+                    _mouseDown = false;
+                    director->queueTouch(Event::TouchCode::ENDED, kMouseTouchId,
+                                         pixelToDesign(event.button.x * pixelsPerPointX, event.button.y * pixelsPerPointY));
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // Finger positions are normalised to the window.
+                Vec2 location = pixelToDesign(event.tfinger.x * static_cast<float>(_outputWidth),
+                                              event.tfinger.y * static_cast<float>(_outputHeight));
+                int id = 1 + static_cast<int>(event.tfinger.fingerId & 0xffff);
+                Event::TouchCode code = event.type == SDL_FINGERDOWN   ? Event::TouchCode::BEGAN
+                                        : event.type == SDL_FINGERUP ? Event::TouchCode::ENDED
+                                                                     : Event::TouchCode::MOVED;
+                director->queueTouch(code, id, location);
+                break;
+            }
+            default: handler(event); break;
+        }
+    }
+}
+
+void WindowHost::present() {
+    if (_renderer) SDL_RenderPresent(_renderer);
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+// A host with a desktop window: a resizable SDL window with vsync, the design area stretched over
+// it (exact fit), mouse and finger events turned into touches. Other events go to a handler.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/backend/RenderHost.h"
+
+namespace engine {
+
+class WindowHost : public RenderHost {
+public:
+    using EventHandler = std::function<void(const SDL_Event&)>;
+
+    WindowHost() = default;
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    /// Opens the window; false (with the reason logged) when there is no display.
+    bool open(const std::string& title, int width, int height);
+    SDL_Renderer* getSdlRenderer() const override { return _renderer; }
+    int getOutputWidth() const override { return _outputWidth; }
+    int getOutputHeight() const override { return _outputHeight; }
+    SDL_Window* getWindow() const { return _window; }
+
+    /// Handles pending window events: touches go to the director, the rest to `handler`.
+    void pollEvents(const EventHandler& handler);
+    bool isQuitRequested() const { return _quitRequested; }
+    void requestQuit() { _quitRequested = true; }
+    void toggleFullscreen();
+
+protected:
+    void present() override;
+
+private:
+    void updateOutputSize();
+
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    int _outputWidth = 0;
+    int _outputHeight = 0;
+    bool _quitRequested = false;
+    bool _mouseDown = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,115 @@
+// Runs the game: holds the running scene, and once per frame (when a host calls `mainLoop`)
+// delivers pending input, runs frame-start hooks (HTTP responses), the scheduler and actions,
+// switches scenes, draws, and drains the autorelease pool.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/base/Color.h"
+#include "engine/base/Geometry.h"
+#include "engine/core/Touch.h"
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class GLView;
+class Renderer;
+class Scene;
+class Scheduler;
+
+class Director {
+public:
+    static Director* getInstance();
+
+    // The render view and the display.
+    GLView* getOpenGLView() const { return _view; }
+    /// Retains the view; its design size becomes the renderer's.
+    void setOpenGLView(GLView* view);
+    void setDisplayStats(bool show) { _displayStats = show; }
+    bool isDisplayStats() const { return _displayStats; }
+    /// Seconds per frame; also the dt handed to per-frame handlers.
+    void setAnimationInterval(double seconds);
+    double getAnimationInterval() const { return _animationInterval; }
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    Size getWinSize() const { return getVisibleSize(); }
+
+    // Scenes. Replacing releases the old scene and everything on it.
+    void runWithScene(Scene* scene);
+    /// Takes effect in the current frame, after the scheduler has run.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return _runningScene; }
+    /// The scene that the next frame switches to, if any.
+    Scene* getNextScene() const { return _nextScene; }
+
+    /// Stops every per-frame handler, timer and action; drawing and touches go on.
+    void pause();
+    void resume();
+    bool isPaused() const { return _paused; }
+    /// Stops and restarts the whole frame loop (the app leaving and re-entering the foreground).
+    void stopAnimation() { _animating = false; }
+    void startAnimation() { _animating = true; }
+    bool isAnimating() const { return _animating; }
+
+    /// One frame. Does nothing while the frame loop is stopped.
+    void mainLoop();
+    uint64_t getTotalFrames() const { return _totalFrames; }
+    /// With drawing off, frames run the game only (fast headless runs and benchmarks).
+    void setDrawingEnabled(bool enabled) { _drawingEnabled = enabled; }
+    bool isDrawingEnabled() const { return _drawingEnabled; }
+    void setClearColor(const Color4B& color) { _clearColor = color; }
+
+    // Input from hosts, in design points; delivered at the start of the next frame.
+    void queueTouch(Event::TouchCode code, int id, const Vec2& location);
+    /// Delivers a touch at once (tests and hosts that deliver between frames).
+    void dispatchTouch(Event::TouchCode code, int id, const Vec2& location);
+    /// Ends every touch still down (a host losing focus).
+    void cancelAllTouches();
+
+    /// Runs at the start of every frame, before the scheduler (the HTTP client's delivery).
+    void addFrameStartHook(std::function<void()> hook);
+
+    Scheduler* getScheduler() const { return _scheduler.get(); }
+    ActionManager* getActionManager() const { return _actionManager.get(); }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
+    Renderer* getRenderer() const { return _renderer.get(); }
+
+    /// Ends the running scene and clears every timer, action, listener and pending object
+    /// (between tests, and when the program quits).
+    void reset();
+
+private:
+    Director();
+    void setNextScene();
+    void drawScene();
+
+    std::unique_ptr<Scheduler> _scheduler;
+    std::unique_ptr<ActionManager> _actionManager;
+    std::unique_ptr<EventDispatcher> _eventDispatcher;
+    std::unique_ptr<Renderer> _renderer;
+    GLView* _view = nullptr;
+    Scene* _runningScene = nullptr;
+    Scene* _nextScene = nullptr;
+    bool _paused = false;
+    bool _animating = true;
+    bool _displayStats = false;
+    bool _drawingEnabled = true;
+    double _animationInterval = 1.0 / 60.0;
+    uint64_t _totalFrames = 0;
+    Color4B _clearColor{0, 0, 0, 255};
+
+    struct PendingTouch {
+        Event::TouchCode code;
+        int id;
+        Vec2 location;
+    };
+    std::vector<PendingTouch> _pendingTouches;
+    std::vector<Touch*> _activeTouches;
+    std::vector<std::function<void()>> _frameStartHooks;
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+// Delivers touches to one-by-one listeners. Scene-graph listeners are asked top-most node first
+// (reverse drawing order); fixed-priority ones with a negative priority before them, positive after.
+#pragma once
+
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/core/Touch.h"
+
+namespace engine {
+
+class EventListenerTouchOneByOne;
+class Node;
+class Scene;
+
+class EventDispatcher {
+public:
+    ~EventDispatcher();
+
+    /// Ordered by `node`'s place in the running scene; active while the node is running.
+    /// The dispatcher retains the listener until it is removed.
+    void addEventListenerWithSceneGraphPriority(EventListenerTouchOneByOne* listener, Node* node);
+    /// Ordered by `priority` (not 0); always active.
+    void addEventListenerWithFixedPriority(EventListenerTouchOneByOne* listener, int priority);
+    void removeEventListener(EventListenerTouchOneByOne* listener);
+    void removeEventListenersForTarget(const Node* node);
+    void removeAllEventListeners();
+    void pauseEventListenersForTarget(const Node* node);
+    void resumeEventListenersForTarget(const Node* node);
+    bool hasListenersForTarget(const Node* node) const;
+
+    /// Off during scene transitions: no touch reaches any listener.
+    void setEnabled(bool enabled) { _enabled = enabled; }
+    bool isEnabled() const { return _enabled; }
+
+    /// Delivers one touch event; `scene` is the running scene, which orders scene-graph listeners.
+    void dispatchTouch(Event::TouchCode code, Touch* touch, Scene* scene);
+
+private:
+    std::vector<EventListenerTouchOneByOne*> orderedListeners(Scene* scene) const;
+    void sweep();
+
+    std::vector<EventListenerTouchOneByOne*> _listeners;
+    bool _enabled = true;
+    int _dispatching = 0;
+};
+
+}  // namespace engine

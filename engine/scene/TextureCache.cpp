@@ -1,0 +1,51 @@
+#include "engine/scene/TextureCache.h"
+
+#include <SDL_image.h>
+
+#include "engine/base/Log.h"
+#include "engine/scene/Texture2D.h"
+#include "engine/storage/FileUtils.h"
+
+namespace engine {
+
+TextureCache* TextureCache::getInstance() {
+    static TextureCache cache;
+    return &cache;
+}
+
+Texture2D* TextureCache::addImage(const std::string& fileName) {
+    std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
+    const std::string& key = path.empty() ? fileName : path;
+    auto found = _textures.find(key);
+    if (found != _textures.end()) return found->second;
+    if (path.empty()) {
+        // One line per missing name, not one per frame that asks for it.
+        if (_reportedMissing.insert(fileName).second) ENGINE_LOG_ERROR("Image not found: '%s'", fileName.c_str());
+        return nullptr;
+    }
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    if (!surface) {
+        if (_reportedMissing.insert(fileName).second)
+            ENGINE_LOG_ERROR("Image '%s' cannot be decoded: %s", fileName.c_str(), IMG_GetError());
+        return nullptr;
+    }
+    Texture2D* texture = Texture2D::createWithSurface(surface, fileName);
+    if (!texture) return nullptr;
+    texture->retain();
+    _textures[key] = texture;
+    return texture;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& fileName) const {
+    std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
+    auto found = _textures.find(path.empty() ? fileName : path);
+    return found == _textures.end() ? nullptr : found->second;
+}
+
+void TextureCache::removeAllTextures() {
+    for (auto& entry : _textures) entry.second->release();
+    _textures.clear();
+    _reportedMissing.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+// Loads image files once and keeps them: one Texture2D per resolved path, for the whole run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace engine {
+
+class Texture2D;
+
+class TextureCache {
+public:
+    static TextureCache* getInstance();
+
+    /// The texture of an image file (PNG, JPEG) found through the search paths; nullptr, with one
+    /// log line naming the file, when it is missing or not an image.
+    Texture2D* addImage(const std::string& fileName);
+    Texture2D* getTextureForKey(const std::string& fileName) const;
+    void removeAllTextures();
+
+    /// The key for encrypted compressed texture files. Fortvale ships plain PNG/JPEG files, so the
+    /// key is kept (as the build setting gives it) but no texture needs it.
+    void setEncryptionKey(const std::array<uint32_t, 4>& key) { _encryptionKey = key; }
+    const std::array<uint32_t, 4>& getEncryptionKey() const { return _encryptionKey; }
+
+private:
+    TextureCache() = default;
+    std::unordered_map<std::string, Texture2D*> _textures;
+    std::unordered_set<std::string> _reportedMissing;
+    std::array<uint32_t, 4> _encryptionKey{};
+};
+
+}  // namespace engine
