@@ -28,9 +28,9 @@ constexpr int MAX_PROPERTY_DEPTH = 32;
 
 // Names are resolved through FileUtils (search paths for relative names); the map's own folder is
 // the base for every name it contains.
-std::string resolveFile(const std::string& name) { return FileUtils::getInstance().fullPathForFilename(name); }
+std::string resolveFile(const std::string& name) { return FileUtils::getInstance()->fullPathForFilename(name); }
 
-bool readFile(const std::string& path, std::vector<uint8_t>& out) { return FileUtils::getInstance().getContents(path, out); }
+bool readFile(const std::string& path, std::vector<uint8_t>& out) { return FileUtils::getInstance()->getContents(path, out); }
 
 std::string directoryOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
