@@ -51,11 +51,20 @@ COVER = [0, 0, 0, 0,
 COVER_OFFSET = (3, -2)
 
 
+# The last tile is grey with a blue top-left and a red top-right quarter, so that every
+# combination of flip flags draws it differently.
+MARKED_TILE = 7
+MARK_TOP_LEFT = (0, 0, 255, 255)
+MARK_TOP_RIGHT = (255, 0, 0, 255)
+
+
 def tileset_pixel(x, y):
     for tile_id, colour in enumerate(COLOURS):
         left = MARGIN + (tile_id % COLUMNS) * (TILE + SPACING)
         top = MARGIN + (tile_id // COLUMNS) * (TILE + SPACING)
         if left <= x < left + TILE and top <= y < top + TILE:
+            if tile_id == MARKED_TILE and y - top < TILE // 2:
+                return MARK_TOP_LEFT if x - left < TILE // 2 else MARK_TOP_RIGHT
             return colour
     return (0, 0, 0, 0)
 
