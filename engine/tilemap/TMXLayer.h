@@ -44,6 +44,7 @@ public:
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) override;
 
     TMXLayer() = default;
+    using Node::init;
     bool init(std::shared_ptr<const TMXMapInfo> mapInfo, size_t layerIndex);
 
 private:

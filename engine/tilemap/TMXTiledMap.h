@@ -38,6 +38,7 @@ public:
     const TMXMapInfo& getMapInfo() const { return *_mapInfo; }
 
     TMXTiledMap() = default;
+    using Node::init;
     bool init(std::shared_ptr<const TMXMapInfo> mapInfo);
 
 private:

@@ -187,8 +187,67 @@ def main():
     document = document.replace("0,6,0,0", "0,6,0,13")  # cover (3, 1): second tileset, local id 4
     write("external.tmx", document)
     write("tilesets/terrain.tsx", external_tileset())
+    write("flips.tmx", flips_document())
     if "--check" in sys.argv:
         check()
+        check_flips()
+
+
+# Flag combinations of the marked tile, and which colour Tiled shows in each quarter
+# (top left, top right, bottom left, bottom right); the tile map tests expect the same.
+GREY = COLOURS[MARKED_TILE]
+FLIPS = [
+    (0, (MARK_TOP_LEFT, MARK_TOP_RIGHT, GREY, GREY)),
+    (FLIP_H, (MARK_TOP_RIGHT, MARK_TOP_LEFT, GREY, GREY)),
+    (FLIP_V, (GREY, GREY, MARK_TOP_LEFT, MARK_TOP_RIGHT)),
+    (FLIP_H | FLIP_V, (GREY, GREY, MARK_TOP_RIGHT, MARK_TOP_LEFT)),
+    (FLIP_D, (MARK_TOP_LEFT, GREY, MARK_TOP_RIGHT, GREY)),
+    (FLIP_D | FLIP_H, (GREY, MARK_TOP_LEFT, GREY, MARK_TOP_RIGHT)),
+    (FLIP_D | FLIP_V, (MARK_TOP_RIGHT, GREY, MARK_TOP_LEFT, GREY)),
+    (FLIP_D | FLIP_H | FLIP_V, (GREY, MARK_TOP_RIGHT, GREY, MARK_TOP_LEFT)),
+]
+
+
+def flips_document():
+    """One row: the marked tile under every combination of flip flags, in FLIPS order."""
+    cells = ",".join(str((MARKED_TILE + 1) | flags) for flags, _ in FLIPS)
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            f'<map version="1.8" tiledversion="1.8.2" orientation="orthogonal" renderorder="right-down" '
+            f'width="{len(FLIPS)}" height="1" tilewidth="{TILE}" tileheight="{TILE}" infinite="0" '
+            'nextlayerid="2" nextobjectid="1">\n'
+            + embedded_tileset(1, "tiles") +
+            f' <layer id="1" name="flips" width="{len(FLIPS)}" height="1">\n'
+            f'  <data encoding="csv">\n{cells}\n</data>\n'
+            ' </layer>\n'
+            '</map>\n')
+
+
+def render(name):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    env.setdefault("XDG_RUNTIME_DIR", tempfile.mkdtemp())
+    os.chmod(env["XDG_RUNTIME_DIR"], 0o700)
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "out.png")
+        subprocess.run(["tmxrasterizer", "--hide-layer", "spawns", os.path.join(HERE, name), out],
+                       check=True, env=env, capture_output=True)
+        with Image.open(out) as rendered:
+            return rendered.convert("RGBA").copy()
+
+
+def check_flips():
+    rendered = render("flips.tmx")
+    failures = 0
+    quarter = TILE // 4
+    for index, (flags, want) in enumerate(FLIPS):
+        points = [(quarter, quarter), (3 * quarter, quarter), (quarter, 3 * quarter), (3 * quarter, 3 * quarter)]
+        for (x, y), colour in zip(points, want):
+            got = rendered.getpixel((index * TILE + x, y))
+            if got != colour:
+                print(f"flips.tmx: flags {flags:#x} at ({x}, {y}) expected {colour} got {got}")
+                failures += 1
+    if failures:
+        sys.exit(1)
+    print("flip flags render as expected")
 
 
 def check():

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 using namespace engine;
 
@@ -251,17 +252,39 @@ TEST_F(TMXTiledMapTest, FlipFlagsTurnTheTileAsTiledDoes) {
         {"D|V (270 cw)", D | V, kRed, kGrey, kBlue, kGrey},
         {"D|H|V", D | H | V, kGrey, kRed, kGrey, kBlue},
     };
+    auto quarters = [this](int column, int row) {
+        return std::vector<Color4B>{pixel(inCell(column, row, 0.25f, 0.75f)), pixel(inCell(column, row, 0.75f, 0.75f)),
+                                    pixel(inCell(column, row, 0.25f, 0.25f)), pixel(inCell(column, row, 0.75f, 0.25f))};
+    };
+    const char* corner[4] = {"top left", "top right", "bottom left", "bottom right"};
     for (const Case& c : cases) {
         ground->setTileGID(static_cast<int>(8u | c.flags), Vec2(1, 1));
         EXPECT_EQ(ground->getTileGIDAt(Vec2(1, 1)), 8);
         runFrames(1);
-        Color4B got[4] = {pixel(inCell(1, 1, 0.25f, 0.75f)), pixel(inCell(1, 1, 0.75f, 0.75f)), pixel(inCell(1, 1, 0.25f, 0.25f)),
-                          pixel(inCell(1, 1, 0.75f, 0.25f))};
+        std::vector<Color4B> got = quarters(1, 1);
         Color4B want[4] = {c.topLeft, c.topRight, c.bottomLeft, c.bottomRight};
-        const char* corner[4] = {"top left", "top right", "bottom left", "bottom right"};
         for (int i = 0; i < 4; ++i)
             EXPECT_TRUE(near(got[i], want[i])) << c.name << " " << corner[i] << ": expected " << describe(want[i]) << " got "
                                                << describe(got[i]);
+    }
+
+    // flips.tmx holds the same combinations in this order, and Tiled's own renderer draws them as
+    // the table says (make_fixtures.py --check); read from the file they must look the same here.
+    TMXTiledMap* flips = TMXTiledMap::create(kDataDir + "/flips.tmx");
+    ASSERT_NE(flips, nullptr);
+    ASSERT_EQ(flips->getMapSize(), Size(8, 1));
+    map->setVisible(false);
+    // Row 0 of a one-row map sits where row 2 of the 4 x 3 map is.
+    flips->setPosition(kOrigin);
+    map->getParent()->addChild(flips);
+    runFrames(1);
+    for (int column = 0; column < 8; ++column) {
+        const Case& c = cases[column];
+        std::vector<Color4B> got = quarters(column, 2);
+        Color4B want[4] = {c.topLeft, c.topRight, c.bottomLeft, c.bottomRight};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(near(got[i], want[i])) << "flips.tmx " << c.name << " " << corner[i] << ": expected " << describe(want[i])
+                                               << " got " << describe(got[i]);
     }
 }
 
