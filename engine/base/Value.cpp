@@ -1,5 +1,8 @@
 #include "engine/base/Value.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +10,11 @@
 namespace engine {
 
 const Value Value::Null;
+
+Value::Value(double v) {
+    if (std::isnan(v)) v = 0.0;
+    _data = static_cast<float>(v > FLT_MAX ? FLT_MAX : v < -FLT_MAX ? -FLT_MAX : v);
+}
 
 namespace {
 const ValueVector emptyVector;
@@ -30,8 +38,18 @@ int Value::asInt() const {
     switch (getType()) {
         case Type::BOOLEAN: return std::get<bool>(_data) ? 1 : 0;
         case Type::INTEGER: return std::get<int>(_data);
-        case Type::FLOAT: return static_cast<int>(std::get<float>(_data));
-        case Type::STRING: return static_cast<int>(std::strtol(std::get<std::string>(_data).c_str(), nullptr, 10));
+        case Type::FLOAT: {
+            // Out-of-range floats saturate instead of converting with undefined behaviour.
+            float f = std::get<float>(_data);
+            if (std::isnan(f)) return 0;
+            if (f >= static_cast<float>(INT_MAX)) return INT_MAX;
+            if (f <= static_cast<float>(INT_MIN)) return INT_MIN;
+            return static_cast<int>(f);
+        }
+        case Type::STRING: {
+            long n = std::strtol(std::get<std::string>(_data).c_str(), nullptr, 10);
+            return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
+        }
         default: return 0;
     }
 }

@@ -21,7 +21,8 @@ public:
     explicit Value(bool v) : _data(v) {}
     explicit Value(int v) : _data(v) {}
     explicit Value(float v) : _data(v) {}
-    explicit Value(double v) : _data(static_cast<float>(v)) {}
+    /// Doubles beyond the float range are clamped to it.
+    explicit Value(double v);
     explicit Value(const char* v) : _data(std::string(v ? v : "")) {}
     explicit Value(std::string v) : _data(std::move(v)) {}
     explicit Value(ValueVector v) : _data(std::move(v)) {}

@@ -122,9 +122,17 @@ std::string FileUtils::getWritablePath() const {
         if (_writablePath.empty()) _writablePath = defaultWritablePath();
         path = _writablePath;
     }
-    // Created on demand so that a fresh installation (or a fresh test folder) just works.
-    if (!isDirectory(path) && !createDirectory(path))
-        ENGINE_LOG_ERROR("FileUtils: cannot create the writable folder '%s': %s", path.c_str(), std::strerror(errno));
+    // Created on demand so that a fresh installation (or a fresh test folder) just works. Every
+    // look-up passes here, so a folder that cannot be made is reported once, not on each call.
+    if (!isDirectory(path) && !createDirectory(path)) {
+        int error = errno;
+        std::lock_guard<std::mutex> lock(writableMutex());
+        static std::string reported;
+        if (reported != path) {
+            reported = path;
+            ENGINE_LOG_ERROR("FileUtils: cannot create the writable folder '%s': %s", path.c_str(), std::strerror(error));
+        }
+    }
     return path;
 }
 
