@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
 #include "engine/tilemap/TMXLayer.h"
 #include "engine/tilemap/TMXMapInfo.h"
 #include "engine/tilemap/TMXTiledMap.h"
@@ -37,9 +38,15 @@ bool near(const Color4B& a, const Color4B& b, int tolerance = 2) {
 
 class TMXTiledMapTest : public engine::testing::SceneTest {
 protected:
-    // The 4 x 3 fixture map placed at kOrigin in a running scene.
+    void SetUp() override {
+        SceneTest::SetUp();
+        FileUtils::getInstance()->addSearchPath(kDataDir);
+    }
+
+    // The 4 x 3 fixture map, found by name through the search paths, placed at kOrigin in a
+    // running scene.
     TMXTiledMap* showMap(const std::string& file = "map_csv.tmx") {
-        TMXTiledMap* map = TMXTiledMap::create(kDataDir + "/" + file);
+        TMXTiledMap* map = TMXTiledMap::create(file);
         EXPECT_NE(map, nullptr);
         if (!map) return nullptr;
         Scene* scene = Scene::create();
