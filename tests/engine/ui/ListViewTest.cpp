@@ -258,6 +258,15 @@ TEST_F(ListViewTest, DrawsNothingOutsideItsRectangle) {
     EXPECT_EQ(host().readDesignPixel(Vec2(250, 320)), kRed);
 }
 
+TEST_F(ListViewTest, AListOfNoHeightShowsNoneOfItsItems) {
+    // The clip is then empty, which must hide everything rather than switch clipping off.
+    list->setContentSize(Size(300, 0));
+    runFrames(1);
+    EXPECT_LT(itemBottom(0), 50.f);
+    EXPECT_GT(itemBottom(0) + 100.f, 50.f);
+    EXPECT_EQ(host().readDesignPixel(Vec2(250, 50)), kBlack);
+}
+
 // A row the way the game builds one: a colour layer with its own non-swallowing listener, taking
 // touches that begin on its rectangle, inside a list item of its size.
 struct Row {
