@@ -40,6 +40,7 @@ bool ListView::init() {
 }
 
 ListView::~ListView() {
+    dropDragTouch();
     for (Node* item : _items) item->release();
 }
 
@@ -206,6 +207,16 @@ void ListView::startTween(float targetY, float seconds) {
     _tweenElapsed = 0.f;
 }
 
+void ListView::setTouchEnabled(bool enabled) {
+    Layout::setTouchEnabled(enabled);
+    if (!enabled && isDragging()) endDrag();
+}
+
+void ListView::setEnabled(bool enabled) {
+    Layout::setEnabled(enabled);
+    if (!enabled && isDragging()) endDrag();
+}
+
 // ---- life ----
 
 void ListView::onEnter() {
@@ -215,7 +226,7 @@ void ListView::onEnter() {
 
 void ListView::onExit() {
     unschedule(kAutoScrollKey);
-    _scrollTouch = -1;
+    dropDragTouch();
     _samples.clear();
     if (isAutoScrolling()) {
         // Leaving mid-scroll: rest at the nearest end rather than past it.
@@ -272,8 +283,15 @@ float ListView::draggedY(float y, float dy) const {
     return target;
 }
 
+void ListView::dropDragTouch() {
+    if (_dragTouch) _dragTouch->release();
+    _dragTouch = nullptr;
+}
+
 void ListView::beginDrag(Touch* touch) {
-    _scrollTouch = touch->getId();
+    touch->retain();
+    dropDragTouch();
+    _dragTouch = touch;
     _dragStart = touch->getLocation();
     _dragPastThreshold = false;
     // The finger catches a list that is still moving.
@@ -293,7 +311,7 @@ void ListView::dragTo(Touch* touch) {
 }
 
 void ListView::endDrag() {
-    _scrollTouch = -1;
+    dropDragTouch();
     const float y = _innerContainer->getPositionY();
     const float end = clampY(y);
     if (y != end) {
@@ -320,8 +338,8 @@ void ListView::endDrag() {
 // ---- touches: the list's own listener ----
 
 bool ListView::onTouchBegan(Touch* touch, Event* event) {
-    // Already dragging, possibly with this very touch through a widget inside that took it first.
-    if (_scrollTouch != -1) return false;
+    // This very touch may already drag the list through a widget inside that took it first.
+    if (touch == _dragTouch) return false;
     if (!Layout::onTouchBegan(touch, event)) return false;
     beginDrag(touch);
     return true;
@@ -329,17 +347,17 @@ bool ListView::onTouchBegan(Touch* touch, Event* event) {
 
 void ListView::onTouchMoved(Touch* touch, Event* event) {
     Layout::onTouchMoved(touch, event);
-    if (touch->getId() == _scrollTouch) dragTo(touch);
+    if (touch == _dragTouch) dragTo(touch);
 }
 
 void ListView::onTouchEnded(Touch* touch, Event* event) {
     Layout::onTouchEnded(touch, event);
-    if (touch->getId() == _scrollTouch) endDrag();
+    if (touch == _dragTouch) endDrag();
 }
 
 void ListView::onTouchCancelled(Touch* touch, Event* event) {
     Layout::onTouchCancelled(touch, event);
-    if (touch->getId() == _scrollTouch) endDrag();
+    if (touch == _dragTouch) endDrag();
 }
 
 // ---- touches taken by a widget inside ----
@@ -347,17 +365,17 @@ void ListView::onTouchCancelled(Touch* touch, Event* event) {
 void ListView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
     switch (type) {
         case TouchEventType::BEGAN:
-            if (_scrollTouch == -1 && acceptsTouchAt(touch->getLocation())) beginDrag(touch);
+            if (touch != _dragTouch && acceptsTouchAt(touch->getLocation())) beginDrag(touch);
             break;
         case TouchEventType::MOVED:
-            if (touch->getId() != _scrollTouch) break;
+            if (touch != _dragTouch) break;
             dragTo(touch);
             // Once the finger has dragged the list, the widget under it no longer counts as pressed.
             if (_dragPastThreshold) sender->setHighlighted(false);
             break;
         case TouchEventType::ENDED:
         case TouchEventType::CANCELED:
-            if (touch->getId() != _scrollTouch) break;
+            if (touch != _dragTouch) break;
             if (touch->getLocation().distance(_dragStart) > CHILD_CANCEL_DISTANCE) _dragPastThreshold = true;
             if (_dragPastThreshold) sender->setHighlighted(false);
             endDrag();

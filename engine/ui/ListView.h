@@ -61,7 +61,7 @@ public:
     void scrollToTop(float seconds);
     void scrollToBottom(float seconds);
     /// A finger is dragging the list.
-    bool isDragging() const { return _scrollTouch != -1; }
+    bool isDragging() const { return _dragTouch != nullptr; }
     /// Inertia, a spring-back or a timed scroll is moving the list.
     bool isAutoScrolling() const { return _autoScroll != AutoScroll::NONE; }
 
@@ -79,6 +79,9 @@ public:
     float getBottomEndY() const { return 0.f; }
 
     void setContentSize(const Size& size) override;
+    /// Switching touches off or disabling the list ends a drag in progress (as a release).
+    void setTouchEnabled(bool enabled) override;
+    void setEnabled(bool enabled) override;
     void onEnter() override;
     void onExit() override;
     void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
@@ -104,6 +107,7 @@ private:
     void beginDrag(Touch* touch);
     void dragTo(Touch* touch);
     void endDrag();
+    void dropDragTouch();
     /// The container's y after the finger moved it by `dy` points from `y`.
     float draggedY(float y, float dy) const;
     float clampY(float y) const;
@@ -120,7 +124,9 @@ private:
     bool _inertiaEnabled = true;
     float _laidOutListHeight = 0.f;  // the list's height at the last layout
 
-    int _scrollTouch = -1;
+    // The touch dragging the list, retained so that its address cannot come back as a new touch:
+    // a drag whose end never arrived (its widget left mid-touch) is taken over by the next touch.
+    Touch* _dragTouch = nullptr;
     Vec2 _dragStart;              // world points
     bool _dragPastThreshold = false;
     struct Sample {

@@ -25,6 +25,8 @@ void Widget::setTouchEnabled(bool enabled) {
         registerListener();
     } else if (!enabled) {
         unregisterListener();
+        _trackedTouch = -1;
+        if (_highlighted) setHighlighted(false);
     }
 }
 

@@ -267,6 +267,37 @@ TEST_F(ListViewTest, AListOfNoHeightShowsNoneOfItsItems) {
     EXPECT_EQ(host().readDesignPixel(Vec2(250, 50)), kBlack);
 }
 
+TEST_F(ListViewTest, ADragWhoseWidgetLeavesMidTouchDoesNotLockTheList) {
+    Button* button = Button::create();
+    button->setContentSize(Size(300, 100));
+    button->addTouchEventListener([](Ref* sender, Widget::TouchEventType type) {
+        if (type == Widget::TouchEventType::MOVED) static_cast<Node*>(sender)->removeFromParent();
+    });
+    list->insertCustomItem(button, 0);
+    drag(Vec2(250, 250), -40, 2);  // the button leaves on the first move; the end never reaches the list
+    touchUp(Vec2(250, 210));
+    EXPECT_TRUE(list->isDragging());
+    const float stranded = containerY();
+    EXPECT_LT(stranded, list->getTopEndY());  // left past the end: the drag never ended
+    drag(Vec2(250, 150), 30);
+    EXPECT_TRUE(list->isDragging());
+    EXPECT_FLOAT_EQ(containerY(), stranded + 30.f);
+    touchUp(Vec2(250, 180));
+    EXPECT_FALSE(list->isDragging());
+}
+
+TEST_F(ListViewTest, SwitchingTouchOffMidDragEndsTheDragAndSpringsBack) {
+    drag(Vec2(250, 290), -100, 2);
+    list->setTouchEnabled(false);
+    EXPECT_FALSE(list->isDragging());
+    touchMove(Vec2(250, 100));
+    touchUp(Vec2(250, 100));
+    runSeconds(0.5f);
+    EXPECT_FLOAT_EQ(containerY(), -320.f);
+    drag(Vec2(250, 150), 50);
+    EXPECT_FLOAT_EQ(containerY(), -320.f);
+}
+
 // A row the way the game builds one: a colour layer with its own non-swallowing listener, taking
 // touches that begin on its rectangle, inside a list item of its size.
 struct Row {
