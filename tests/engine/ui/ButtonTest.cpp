@@ -4,8 +4,8 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
 #include "engine/scene/TextureCache.h"
+#include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "support/SceneTest.h"
 #include "UiTestSupport.h"
@@ -37,6 +37,12 @@ protected:
         scene->addChild(button);
         recorder.attach(button);
         runScene(scene);
+    }
+
+    void TearDown() override {
+        // The images lived in this test's folder; drop them so that later tests load afresh.
+        TextureCache::getInstance()->removeAllTextures();
+        SceneTest::TearDown();
     }
 
     Scene* scene = nullptr;
@@ -193,7 +199,7 @@ TEST_F(ButtonTest, WithoutAPressedImageThePressedLookIsTheNormalOne) {
 }
 
 TEST_F(ButtonTest, AMissingImageIsLoggedOnceAndTheButtonStillWorks) {
-    TextureCache::getInstance()->removeAllTextures();
+    // A name no other test asks for: the cache reports each missing name once per run.
     Log::clearCaptured();
     Button* first = Button::create("common/no_such_button.png", "pressed.png");
     Button* second = Button::create("common/no_such_button.png");

@@ -5,6 +5,7 @@
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
@@ -37,6 +38,12 @@ protected:
         for (int i = 0; i < 5; ++i) list->pushBackCustomItem(makeItem(300, 100));
         scene->addChild(list);
         runScene(scene);
+    }
+
+    void TearDown() override {
+        // The images lived in this test's folder; drop them so that later tests load afresh.
+        TextureCache::getInstance()->removeAllTextures();
+        SceneTest::TearDown();
     }
 
     static Layout* makeItem(float width, float height) {
