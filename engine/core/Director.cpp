@@ -9,6 +9,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scheduler.h"
+#include "engine/net/HttpClient.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
 
@@ -131,6 +132,8 @@ void Director::mainLoop() {
         dispatchTouch(pending.code, pending.id, pending.location);
     }
     _pendingTouches.clear();
+    // Responses of finished HTTP requests arrive here, on the engine thread, in completion order.
+    HttpClient::getInstance()->dispatchResponses();
     for (size_t i = 0; i < _frameStartHooks.size(); ++i) _frameStartHooks[i]();
 
     float dt = static_cast<float>(_animationInterval);

@@ -1,5 +1,5 @@
 // Runs the game: holds the running scene, and once per frame (when a host calls `mainLoop`)
-// delivers pending input, runs frame-start hooks (HTTP responses), the scheduler and actions,
+// delivers pending input and HTTP responses, runs frame-start hooks, the scheduler and actions,
 // switches scenes, draws, and drains the autorelease pool.
 #pragma once
 
@@ -70,7 +70,7 @@ public:
     /// Ends every touch still down (a host losing focus).
     void cancelAllTouches();
 
-    /// Runs at the start of every frame, before the scheduler (the HTTP client's delivery).
+    /// Runs at the start of every frame, after input and HTTP responses, before the scheduler.
     void addFrameStartHook(std::function<void()> hook);
 
     Scheduler* getScheduler() const { return _scheduler.get(); }

@@ -1,0 +1,45 @@
+// The libcurl transport: one worker thread drives a curl multi handle, so several transfers run at
+// once and each is reported in the order it finished. Safe defaults: http/https only (redirects
+// too), TLS peer and host verification, connect time-out, stall detector, body size limit.
+#pragma once
+
+#include "engine/net/HttpTransport.h"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace engine {
+
+class CurlHttpTransport final : public HttpTransport {
+public:
+    explicit CurlHttpTransport(Completion completion);
+    ~CurlHttpTransport() override;
+
+    void start(HttpTransferSpec spec) override;
+    void shutdown() override;
+
+    /// Transfers that run at the same time; later ones wait in line (their time-outs start when
+    /// they run).
+    static constexpr std::size_t kMaxActiveTransfers = 8;
+
+private:
+    struct Transfer;
+
+    void run();
+    Transfer* begin(HttpTransferSpec spec);
+    void finish(Transfer* transfer, int curlCode);
+    void fail(HttpTransferSpec spec, const char* reason);
+
+    Completion _completion;
+    void* _multi = nullptr;  // CURLM*, kept opaque so that this header needs no curl include
+    std::mutex _mutex;
+    std::deque<HttpTransferSpec> _incoming;  // guarded by _mutex
+    bool _stopping = false;                  // guarded by _mutex
+    bool _shutDown = false;                  // engine thread only
+    std::atomic<bool> _abort{false};         // read by curl's progress callback
+    std::thread _worker;
+};
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+#include "engine/net/HttpClient.h"
+
+#include "engine/base/Log.h"
+#include "engine/net/HttpRequest.h"
+#include "engine/net/HttpResponse.h"
+
+namespace engine {
+namespace {
+
+HttpClient* s_instance = nullptr;
+
+}  // namespace
+
+HttpClient* HttpClient::getInstance() {
+    if (!s_instance) s_instance = new HttpClient();
+    return s_instance;
+}
+
+void HttpClient::destroyInstance() {
+    HttpClient* client = s_instance;
+    if (!client) return;
+    s_instance = nullptr;
+    if (client->_dispatching) {
+        // Called from a response callback: the dispatch loop is still walking this client, so it
+        // stops delivering and deletes the client when it unwinds.
+        client->_transport->shutdown();
+        client->_destroyWhenDispatched = true;
+        return;
+    }
+    delete client;
+}
+
+HttpClient::HttpClient() {
+    _transport = createPlatformHttpTransport(
+        [this](HttpTransferResult&& result) { onTransferDone(std::move(result)); });
+}
+
+HttpClient::~HttpClient() {
+    // The transport goes first, so that no completion races the release of the requests.
+    _transport->shutdown();
+    _transport.reset();
+    releasePending();
+}
+
+void HttpClient::releasePending() {
+    for (auto& entry : _inFlight) entry.second->release();
+    _inFlight.clear();
+    std::lock_guard<std::mutex> lock(_doneMutex);
+    _done.clear();
+}
+
+void HttpClient::send(HttpRequest* request) {
+    if (!request) {
+        ENGINE_LOG_ERROR("HttpClient::send: no request");
+        return;
+    }
+    request->retain();
+    HttpTransferSpec spec;
+    spec.id = _nextId++;
+    spec.url = request->getUrl();
+    spec.connectTimeoutMs = static_cast<long>(_connectTimeoutSeconds) * 1000;
+    spec.readTimeoutSeconds = _readTimeoutSeconds;
+    spec.maxBodySize = _maxBodySize;
+    spec.maxRedirects = _maxRedirects;
+    spec.caFile = _caFile;
+    _inFlight.emplace(spec.id, request);
+    _transport->start(std::move(spec));
+}
+
+void HttpClient::setTimeoutForConnect(int seconds) {
+    if (seconds < 1) {
+        ENGINE_LOG_WARNING("HttpClient: connect time-out %d s ignored, keeping %d s", seconds, _connectTimeoutSeconds);
+        return;
+    }
+    _connectTimeoutSeconds = seconds;
+}
+
+void HttpClient::setTimeoutForRead(int seconds) {
+    if (seconds < 1) {
+        ENGINE_LOG_WARNING("HttpClient: read time-out %d s ignored, keeping %d s", seconds, _readTimeoutSeconds);
+        return;
+    }
+    _readTimeoutSeconds = seconds;
+}
+
+void HttpClient::setMaxRedirects(int count) {
+    if (count < 0) {
+        ENGINE_LOG_WARNING("HttpClient: redirect limit %d ignored, keeping %d", count, _maxRedirects);
+        return;
+    }
+    _maxRedirects = count;
+}
+
+void HttpClient::onTransferDone(HttpTransferResult&& result) {
+    std::lock_guard<std::mutex> lock(_doneMutex);
+    _done.push_back(std::move(result));
+}
+
+void HttpClient::dispatchResponses() {
+    if (_dispatching) return;
+    std::vector<HttpTransferResult> ready;
+    {
+        std::lock_guard<std::mutex> lock(_doneMutex);
+        ready.swap(_done);
+    }
+    if (ready.empty()) return;
+
+    _dispatching = true;
+    for (HttpTransferResult& result : ready) {
+        if (_destroyWhenDispatched) break;
+        auto found = _inFlight.find(result.id);
+        if (found == _inFlight.end()) continue;
+        HttpRequest* request = found->second;
+        _inFlight.erase(found);
+
+        if (!result.succeeded) {
+            ENGINE_LOG_WARNING("HTTP GET %s failed: %s", result.displayUrl.c_str(), result.error.c_str());
+        }
+        auto* response = new HttpResponse(request);
+        response->setSucceed(result.succeeded);
+        response->setResponseCode(result.responseCode);
+        response->setResponseData(std::move(result.body));
+        response->setErrorBuffer(std::move(result.error));
+        request->deliverResponse(this, response);
+        response->release();
+        request->release();
+    }
+    _dispatching = false;
+    if (_destroyWhenDispatched) delete this;
+}
+
+}  // namespace engine
