@@ -14,9 +14,7 @@ class Scene;
 namespace engine::testing {
 
 class GameTest : public SceneTest {
-protected:
-    void SetUp() override;
-    void TearDown() override;
+public:
 
     /// The class name of the main layer on screen (the incoming one during a fade).
     static std::string sceneName();
@@ -29,6 +27,10 @@ protected:
     /// Runs frames until the named scene is on screen (transition finished) or `maxSeconds` pass;
     /// true when it arrived.
     bool runUntilScene(const std::string& name, float maxSeconds);
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 }  // namespace engine::testing
