@@ -17,6 +17,8 @@ void Renderer::setTarget(SDL_Renderer* sdlRenderer, int outputWidth, int outputH
     _sdl = sdlRenderer;
     _outputWidth = outputWidth;
     _outputHeight = outputHeight;
+    SDL_RendererInfo info{};
+    _software = sdlRenderer && SDL_GetRendererInfo(sdlRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     setDesignSize(_designSize);
 }
 
@@ -48,11 +50,58 @@ void Renderer::appendQuad(SDL_Texture* texture, const Vec2 corners[4], const SDL
         flush();
         _batchTexture = texture;
     }
+    SDL_FPoint screen[4];
+    for (int i = 0; i < 4; ++i) screen[i] = toScreen(corners[i]);
+    // SDL's software renderer turns axis-aligned quads into plain copies and then misreads texture
+    // coordinates that run across the screen axes (quarter turns): it mirrors them. Those quads go
+    // through SDL_RenderCopyEx instead, which rotates correctly.
+    if (_software && texture && screen[0].x == screen[1].x && screen[0].y == screen[3].y) {
+        copyTransposedQuad(texture, screen, uv, color);
+        return;
+    }
     int base = static_cast<int>(_vertices.size());
-    for (int i = 0; i < 4; ++i) _vertices.push_back({toScreen(corners[i]), color, uv[i]});
+    for (int i = 0; i < 4; ++i) _vertices.push_back({screen[i], color, uv[i]});
     // Corners are bottom-left, bottom-right, top-right, top-left.
     const int order[6] = {0, 1, 2, 0, 2, 3};
     for (int index : order) _indices.push_back(base + index);
+    ++_quads;
+}
+
+void Renderer::copyTransposedQuad(SDL_Texture* texture, const SDL_FPoint screen[4], const SDL_FPoint uv[4],
+                                  SDL_Color color) {
+    flush();
+    int width = 0, height = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+    // Find the corners that carry the source's top-left, top-right and bottom-left texels.
+    float uMin = uv[0].x, uMax = uv[0].x, vMin = uv[0].y, vMax = uv[0].y;
+    for (int i = 1; i < 4; ++i) {
+        uMin = std::min(uMin, uv[i].x);
+        uMax = std::max(uMax, uv[i].x);
+        vMin = std::min(vMin, uv[i].y);
+        vMax = std::max(vMax, uv[i].y);
+    }
+    auto cornerWith = [&](float u, float v) {
+        for (int i = 0; i < 4; ++i)
+            if (uv[i].x == u && uv[i].y == v) return screen[i];
+        return screen[0];
+    };
+    SDL_FPoint topLeft = cornerWith(uMin, vMin), topRight = cornerWith(uMax, vMin), bottomLeft = cornerWith(uMin, vMax);
+    float ax = topRight.x - topLeft.x, ay = topRight.y - topLeft.y;      // the source's x axis on screen
+    float bx = bottomLeft.x - topLeft.x, by = bottomLeft.y - topLeft.y;  // the source's y axis on screen
+    float dstWidth = std::sqrt(ax * ax + ay * ay), dstHeight = std::sqrt(bx * bx + by * by);
+    float centreX = (screen[0].x + screen[2].x) / 2, centreY = (screen[0].y + screen[2].y) / 2;
+    // Screen y runs down, so a positive cross product is a plain (clockwise) turn; otherwise mirrored.
+    bool mirrored = ax * by - ay * bx < 0;
+    double angle = std::atan2(ay, ax) * 180.0 / M_PI;
+    SDL_Rect source{static_cast<int>(std::lround(uMin * width)), static_cast<int>(std::lround(vMin * height)),
+                    static_cast<int>(std::lround((uMax - uMin) * width)), static_cast<int>(std::lround((vMax - vMin) * height))};
+    SDL_FRect target{centreX - dstWidth / 2, centreY - dstHeight / 2, dstWidth, dstHeight};
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_RenderCopyExF(_sdl, texture, &source, &target, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    ++_drawCalls;
     ++_quads;
 }
 

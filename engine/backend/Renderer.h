@@ -50,8 +50,10 @@ private:
     SDL_FPoint toScreen(const Vec2& designPoint) const;
     void applyClip();
     void appendQuad(SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint uv[4], SDL_Color color);
+    void copyTransposedQuad(SDL_Texture* texture, const SDL_FPoint screen[4], const SDL_FPoint uv[4], SDL_Color color);
 
     SDL_Renderer* _sdl = nullptr;
+    bool _software = false;
     int _outputWidth = 0;
     int _outputHeight = 0;
     Size _designSize{800, 480};

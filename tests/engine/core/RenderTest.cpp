@@ -129,9 +129,10 @@ TEST_F(RenderTest, SpriteSheetFramesKeepTheirSizeAndRotatedFramesStandUpright) {
     column->setPosition(200, 200);
     scene->addChild(column);
     runFrames(1);
-    // Stored column (top to bottom): red, blue. Turned upright, red is on the right, blue on the left.
-    EXPECT_TRUE(near(host().readDesignPixel(Vec2(185, 200)), Color4B(0, 0, 255, 255)));
-    EXPECT_TRUE(near(host().readDesignPixel(Vec2(215, 200)), Color4B(255, 0, 0, 255)));
+    // Stored column (top to bottom): red, blue. The picture was turned clockwise into the sheet, so
+    // upright again its left half is red and its right half blue.
+    EXPECT_TRUE(near(host().readDesignPixel(Vec2(185, 200)), Color4B(255, 0, 0, 255)));
+    EXPECT_TRUE(near(host().readDesignPixel(Vec2(215, 200)), Color4B(0, 0, 255, 255)));
     SpriteFrameCache::getInstance()->removeSpriteFrames();
     TextureCache::getInstance()->removeAllTextures();
 }
