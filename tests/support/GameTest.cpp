@@ -9,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
+#include "engine/jni/JniHelper.h"
 #include "engine/storage/UserDefault.h"
 
 namespace engine::testing {
@@ -21,6 +22,8 @@ void GameTest::SetUp() {
     Settings::reset();
     NativeUtils::setHostClassPath(FORTVALE_HOST_CLASS);
     StateSnapshot::setBattleWriter(nullptr);
+    // Game tests run without a host unless they install one (see NativeUtilsJvmTest).
+    JniHelper::setJavaVM(nullptr);
 }
 
 void GameTest::TearDown() {
