@@ -14,6 +14,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/storage/PlistReader.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/storage/BrowserStorage.h"
+#endif
 
 namespace engine {
 namespace {
@@ -272,12 +275,19 @@ bool FileUtils::writeToFile(const void* data, size_t size, const std::string& fu
         ::fsync(folder);
         ::close(folder);
     }
+#ifdef __EMSCRIPTEN__
+    BrowserStorage::fileChanged(fullPath);
+#endif
     return true;
 }
 
 bool FileUtils::removeFile(const std::string& fullPath) const {
     if (!isRegularFile(fullPath)) return false;
-    return ::unlink(fullPath.c_str()) == 0;
+    if (::unlink(fullPath.c_str()) != 0) return false;
+#ifdef __EMSCRIPTEN__
+    BrowserStorage::fileChanged(fullPath);
+#endif
+    return true;
 }
 
 bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
@@ -286,6 +296,9 @@ bool FileUtils::renameFile(const std::string& from, const std::string& to) const
         ENGINE_LOG_ERROR("FileUtils: cannot rename '%s' to '%s': %s", from.c_str(), to.c_str(), std::strerror(errno));
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    BrowserStorage::fileChanged(to);
+#endif
     return true;
 }
 
