@@ -53,6 +53,8 @@ std::string layerXml(int id, const char* name, const Rows& rows) {
 
 void BattleTest::SetUp() {
     SceneTest::SetUp();
+    // Frames run the game only; tests that look at pixels switch drawing back on.
+    Director::getInstance()->setDrawingEnabled(false);
     GameManager::destroyInstance();
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     if (!frames->isPlistLoaded("tank_quillon.plist")) {
@@ -62,6 +64,7 @@ void BattleTest::SetUp() {
 
 void BattleTest::TearDown() {
     Director::getInstance()->resume();
+    Director::getInstance()->setDrawingEnabled(true);
     SceneTest::TearDown();
     GameManager::destroyInstance();
 }
@@ -98,9 +101,9 @@ void BattleTest::writeStage(int level, const Rows& rows, bool withTop, bool with
 }
 
 void BattleTest::enterPlayer() {
-    // 1 s to begin, 1.1 s of star, and a frame for the call back.
+    // 1 s to begin, 1.1 s of star, and two frames for the delays' float sums.
     runSeconds(GameScene::kBeginDelay + GameScene::kShowPlayerDelay);
-    runFrames(1);
+    runFrames(2);
 }
 
 TMXTiledMap* BattleTest::map() const {
