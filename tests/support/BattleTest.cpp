@@ -52,10 +52,9 @@ std::string layerXml(int id, const char* name, const Rows& rows) {
 }  // namespace
 
 void BattleTest::SetUp() {
-    SceneTest::SetUp();
+    GameTest::SetUp();
     // Frames run the game only; tests that look at pixels switch drawing back on.
     Director::getInstance()->setDrawingEnabled(false);
-    GameManager::destroyInstance();
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     if (!frames->isPlistLoaded("tank_quillon.plist")) {
         ASSERT_TRUE(frames->addSpriteFramesWithFile("tank_quillon.plist"));
@@ -65,8 +64,7 @@ void BattleTest::SetUp() {
 void BattleTest::TearDown() {
     Director::getInstance()->resume();
     Director::getInstance()->setDrawingEnabled(true);
-    SceneTest::TearDown();
-    GameManager::destroyInstance();
+    GameTest::TearDown();
 }
 
 GameScene* BattleTest::startStage(int level) {
@@ -101,9 +99,9 @@ void BattleTest::writeStage(int level, const Rows& rows, bool withTop, bool with
 }
 
 void BattleTest::enterPlayer() {
-    // 1 s to begin, 1.1 s of star, and two frames for the delays' float sums.
+    // 1 s to begin, 1.1 s of star, and a few frames: each delay's first tick only starts it.
     runSeconds(GameScene::kBeginDelay + GameScene::kShowPlayerDelay);
-    runFrames(2);
+    runFrames(4);
 }
 
 TMXTiledMap* BattleTest::map() const {
