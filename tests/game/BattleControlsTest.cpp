@@ -202,9 +202,9 @@ TEST_F(ControlsTest, ExplosionsRemoveThemselvesAndTheEnemyBlastAwardsAtOnce) {
     EXPECT_EQ(spark->getParent(), nullptr) << "the spark lasts about one frame";
     runFrames(4);
     EXPECT_EQ(blast->getParent(), nullptr);
-    runSeconds(0.2f);
+    runSeconds(0.14f);  // 0.24 s in all
     EXPECT_EQ(scored->getParent(), map()) << "the enemy blast lasts 0.28 s";
-    runSeconds(0.07f);
+    runSeconds(0.08f);
     EXPECT_EQ(scored->getParent(), nullptr);
     for (Blast* b : {spark, blast, scored, odd}) b->release();
 }
