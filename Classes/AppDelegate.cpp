@@ -1,0 +1,66 @@
+#include "AppDelegate.h"
+
+#include <array>
+
+#include "BuildSettings.h"
+#include "LoadingScene.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TextureCache.h"
+
+#if defined(__ANDROID__)
+#include <android/log.h>
+#endif
+
+using namespace engine;
+
+extern "C" void fortvale_app_init(JNIEnv_* env) {
+#if defined(__ANDROID__)
+    __android_log_print(ANDROID_LOG_DEBUG, "main", "%s", __func__);
+#else
+    ENGINE_LOG_DEBUG("main: %s", __func__);
+#endif
+    if (Application::getInstance()) return;
+    // Never deleted: the engine keeps calling its hooks until the process ends.
+    new AppDelegate();
+}
+
+void AppDelegate::initGLContextAttrs() {
+    GLContextAttrs attrs;
+    attrs.redBits = 8;
+    attrs.greenBits = 8;
+    attrs.blueBits = 8;
+    attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    GLView::setGLContextAttrs(attrs);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    Director* director = Director::getInstance();
+    GLView* view = director->getOpenGLView();
+    if (!view) {
+        view = GLView::create("Fortvale");
+        director->setOpenGLView(view);
+    }
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60.0);
+    view->setDesignResolutionSize(800, 480, ResolutionPolicy::EXACT_FIT);
+
+    const std::array<uint32_t, 4> textureKey{FORTVALE_TEXTURE_KEY_WORDS};
+    TextureCache::getInstance()->setEncryptionKey(textureKey);
+
+    Scene* scene = LoadingScene::scene();
+    if (!scene) {
+        ENGINE_LOG_ERROR("The loading scene could not be built");
+        return true;
+    }
+    director->runWithScene(scene);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() { Director::getInstance()->stopAnimation(); }
+
+void AppDelegate::applicationWillEnterForeground() { Director::getInstance()->startAnimation(); }

@@ -1,0 +1,135 @@
+#include "MainMenuScene.h"
+
+#include "Context.h"
+#include "GameManager.h"
+#include "LevelScene.h"
+#include "NativeUtils.h"
+#include "SoundManager.h"
+#include "engine/action/ActionInterval.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/storage/UserDefault.h"
+
+using namespace engine;
+
+Scene* MainMenuScene::createScene() {
+    Scene* scene = Scene::create();
+    if (MainMenuScene* layer = MainMenuScene::create()) scene->addChild(layer);
+    return scene;
+}
+
+bool MainMenuScene::init() {
+    if (!Layer::init()) return false;
+    GameManager::getInstance()->resetGame();
+
+    Size visible = Director::getInstance()->getVisibleSize();
+    const float W = visible.width;
+    const float H = visible.height;
+
+    Sprite* logo = Sprite::create("logo.png");
+    container = Layer::create();
+    container->setContentSize(Size(logo->getContentSize().width, H));
+    logo->setAnchorPoint(Vec2(0.5f, 0.5f));
+    logo->setPosition(0, 80);
+    container->addChild(logo, -1);
+
+    MenuItemFont::setFontName("Verdana-Bold");
+    MenuItemFont::setFontSize(20);
+    MenuItemFont* play = MenuItemFont::create("Play Game", [this](Ref*) { onPlayGame(); });
+    play->setAnchorPoint(Vec2(0, 0));
+    play->setPosition(-50, -40);
+    MenuItemFont* more = MenuItemFont::create("More Game", [this](Ref*) { onMoreGame(); });
+    more->setAnchorPoint(Vec2(0, 0));
+    more->setPosition(-50, -100);
+    Menu* menu = Menu::create(play, more);
+    menu->setPosition(0, 0);
+    container->addChild(menu, 1, kMenuTag);
+
+    Sprite* playerTank = Sprite::createWithSpriteFrameName("tank11.png");
+    playerTank->setRotation(90);
+    playerTank->setAnchorPoint(Vec2(0, 0));
+    playerTank->setPosition(-100, -10);
+    container->addChild(playerTank);
+    Sprite* enemyTank = Sprite::createWithSpriteFrameName("enemyD31.png");
+    enemyTank->setRotation(90);
+    enemyTank->setAnchorPoint(Vec2(0, 0));
+    enemyTank->setPosition(-100, -70);
+    container->addChild(enemyTank);
+
+    container->setPosition(0.5f * W, -H / 2);
+    addChild(container);
+    Action* slide = MoveTo::create(2.f, Vec2(0.5f * W, 0.5f * H));
+    slide->setTag(kContainerMoveTag);
+    container->runAction(slide);
+
+    Label* lastCaption = Label::createWithTTF("I- ", "fonts/bahamas.ttf", 22);
+    lastCaption->setAnchorPoint(Vec2(0, 1));
+    lastCaption->setPosition(W / 2 - 100, H - 10);
+    addChild(lastCaption);
+    lastScoreLabel = Label::createWithTTF("000000", "fonts/bahamas.ttf", 22);
+    lastScoreLabel->setAnchorPoint(Vec2(0, 1));
+    lastScoreLabel->setPosition(lastCaption->getPositionX() + lastCaption->getContentSize().width + 10, H - 10);
+    addChild(lastScoreLabel);
+
+    Label* highCaption = Label::createWithTTF("HI- ", "fonts/bahamas.ttf", 22);
+    highCaption->setAnchorPoint(Vec2(0, 1));
+    highCaption->setPosition(W / 2 + 10, H - 10);
+    addChild(highCaption);
+    highScoreLabel = Label::createWithTTF("20000", "fonts/bahamas.ttf", 22);
+    highScoreLabel->setAnchorPoint(Vec2(0, 1));
+    highScoreLabel->setPosition(highCaption->getPositionX() + highCaption->getContentSize().width + 10, H - 10);
+    addChild(highScoreLabel);
+
+    Context* context = Context::getInstance();
+    if (!context->firstMenu) NativeUtils::showFullScreen();
+    context->firstMenu = false;
+    return true;
+}
+
+void MainMenuScene::onEnter() {
+    Layer::onEnter();
+    NativeUtils::showAd();
+    UserDefault* defaults = UserDefault::getInstance();
+    highScoreLabel->setString(std::to_string(defaults->getIntegerForKey("best", 20000)));
+    lastScoreLabel->setString(std::to_string(defaults->getIntegerForKey("score", 0)));
+
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (touchListener) dispatcher->removeEventListener(touchListener);
+    touchListener = EventListenerTouchOneByOne::create();
+    touchListener->setSwallowTouches(false);
+    touchListener->onTouchBegan = [](Touch*, Event*) { return true; };
+    touchListener->onTouchMoved = [](Touch*, Event*) { ENGINE_LOG_DEBUG("touch moved"); };
+    touchListener->onTouchEnded = [](Touch*, Event*) { ENGINE_LOG_DEBUG("touch ended"); };
+    dispatcher->addEventListenerWithSceneGraphPriority(touchListener, this);
+}
+
+void MainMenuScene::onExit() {
+    if (touchListener) {
+        Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener);
+        touchListener = nullptr;
+    }
+    Layer::onExit();
+}
+
+void MainMenuScene::onPlayGame() {
+    SoundManager::playEffect(EFFECT_CLICK);
+    Director::getInstance()->replaceScene(LevelScene::createScene());
+}
+
+void MainMenuScene::onMoreGame() {
+    SoundManager::playEffect(EFFECT_CLICK);
+    UserDefault* defaults = UserDefault::getInstance();
+    if (!defaults->getBoolForKey("plusshow", false)) {
+        defaults->setBoolForKey("plusshow", true);
+        Context* context = Context::getInstance();
+        if (!context->plusPackage.empty()) NativeUtils::openGooglePlus(context->plusPackage);
+    }
+    Context::getInstance()->showMoreGame();
+}

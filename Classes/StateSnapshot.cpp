@@ -1,0 +1,147 @@
+#include "StateSnapshot.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "Context.h"
+#include "GameManager.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionScene.h"
+#include "engine/storage/UserDefault.h"
+
+using namespace engine;
+
+namespace {
+StateSnapshot::BattleWriter& battleWriter() {
+    static StateSnapshot::BattleWriter writer;
+    return writer;
+}
+
+std::string typeName(const Node* node) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(typeid(*node).name(), nullptr, nullptr, &status),
+                                                      std::free);
+    return status == 0 && demangled ? std::string(demangled.get()) : std::string(typeid(*node).name());
+}
+
+void writeString(StateSnapshot::Writer& w, const char* key, const std::string& value) {
+    w.Key(key);
+    w.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
+}
+
+void writeInt(StateSnapshot::Writer& w, const char* key, int value) {
+    w.Key(key);
+    w.Int(value);
+}
+
+void writeBool(StateSnapshot::Writer& w, const char* key, bool value) {
+    w.Key(key);
+    w.Bool(value);
+}
+
+void writeGame(StateSnapshot::Writer& w) {
+    GameManager* game = GameManager::getInstance();
+    w.StartObject();
+    writeBool(w, "over", game->getOver());
+    writeInt(w, "enemyRemain", game->getEnemyRemain());
+    writeInt(w, "currentEnemyCount", game->getCurrentEnemyCount());
+    writeInt(w, "enemyAKilled", game->getEnemyAKilled());
+    writeInt(w, "enemyBKilled", game->getEnemyBKilled());
+    writeInt(w, "enemyCKilled", game->getEnemyCKilled());
+    writeInt(w, "enemyDKilled", game->getEnemyDKilled());
+    writeInt(w, "score", game->getScore());
+    writeBool(w, "chooseLevel", game->getChooseLevel());
+    writeInt(w, "lives", game->getLives());
+    writeInt(w, "level", game->getLevel());
+    writeInt(w, "maxLevel", game->getMaxLevel());
+    writeInt(w, "highestScore", game->peekHighestScore());
+    w.EndObject();
+}
+
+// The keys the game stores; only those present are written, with the type the game reads.
+void writeDefaults(StateSnapshot::Writer& w) {
+    UserDefault* defaults = UserDefault::getInstance();
+    w.StartObject();
+    if (defaults->hasKey("sound")) writeBool(w, "sound", defaults->getBoolForKey("sound", true));
+    if (defaults->hasKey("best")) writeInt(w, "best", defaults->getIntegerForKey("best", 20000));
+    if (defaults->hasKey("score")) writeInt(w, "score", defaults->getIntegerForKey("score", 0));
+    if (defaults->hasKey("plusshow")) writeBool(w, "plusshow", defaults->getBoolForKey("plusshow", false));
+    if (defaults->hasKey("GameListAds")) writeString(w, "GameListAds", defaults->getStringForKey("GameListAds", ""));
+    if (defaults->hasKey("BGCOLOR")) writeInt(w, "BGCOLOR", defaults->getIntegerForKey("BGCOLOR", 1));
+    w.EndObject();
+}
+
+void writeContext(StateSnapshot::Writer& w) {
+    Context* context = Context::getInstance();
+    w.StartObject();
+    w.Key("listGame");
+    w.StartArray();
+    for (const GameAds* game : context->listGame) {
+        w.StartObject();
+        writeString(w, "name", game->getName());
+        writeString(w, "packageName", game->getPackageName());
+        writeString(w, "icon", game->getIcon());
+        writeString(w, "description", game->getDescription());
+        w.EndObject();
+    }
+    w.EndArray();
+    writeString(w, "bannerId", context->bannerId);
+    writeString(w, "interId", context->interId);
+    writeInt(w, "adsType", context->adsType);
+    writeInt(w, "adsPosition", context->adsPosition);
+    writeString(w, "analyticId", context->analyticId);
+    writeString(w, "deviceId", context->deviceId);
+    writeString(w, "pushAppId", context->pushAppId);
+    writeString(w, "pushSenderId", context->pushSenderId);
+    writeString(w, "plusPackage", context->plusPackage);
+    writeString(w, "country", context->country);
+    writeString(w, "ip", context->ip);
+    writeBool(w, "firstMenu", context->firstMenu);
+    w.EndObject();
+}
+}  // namespace
+
+void StateSnapshot::setBattleWriter(BattleWriter writer) { battleWriter() = std::move(writer); }
+
+std::string StateSnapshot::currentSceneName() {
+    Director* director = Director::getInstance();
+    Scene* scene = director->getNextScene() ? director->getNextScene() : director->getRunningScene();
+    while (auto* transition = dynamic_cast<TransitionScene*>(scene)) scene = transition->getInScene();
+    if (!scene) return "";
+    // The scene holds the game's layer among engine nodes; the first node of a game class names it.
+    for (Node* child : scene->getChildren()) {
+        std::string name = typeName(child);
+        if (name.rfind("engine::", 0) != 0) return name;
+    }
+    return typeName(scene);
+}
+
+std::string StateSnapshot::toJson(unsigned long long frame) {
+    rapidjson::StringBuffer buffer;
+    Writer w(buffer);
+    w.StartObject();
+    w.Key("frame");
+    w.Uint64(frame);
+    std::string scene = currentSceneName();
+    writeString(w, "scene", scene);
+    w.Key("game");
+    writeGame(w);
+    w.Key("defaults");
+    writeDefaults(w);
+    w.Key("context");
+    writeContext(w);
+    w.Key("battle");
+    if (battleWriter() && scene == "GameScene") {
+        w.StartObject();
+        battleWriter()(w);
+        w.EndObject();
+    } else {
+        w.Null();
+    }
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
