@@ -3,7 +3,9 @@
 NDK build uses (android/app/jni/CMakeLists.txt, with FORTVALE_ANDROID_DESKTOP_CHECK=ON: the
 desktop's packages instead of the dependency source trees), warnings as errors, then runs the glue
 (AndroidMain.cpp, here a desktop program) headless for a few frames as the activity would start
-it, and checks how it treats bad host arguments.
+it, and checks how it treats bad host arguments. The Android branch of that CMake file, which
+needs the NDK to build, is at least configured: with stand-in dependency trees that only define
+the targets the real ones do, and with a missing tree.
 
 The configuration addresses are pointed at a closed port on 127.0.0.1 so that the game's start-up
 requests stay on this machine."""
@@ -44,6 +46,53 @@ def tail(text, lines=40):
     return "\n".join(text.strip().splitlines()[-lines:])
 
 
+# Folder, CMake variable suffix, targets its real tree defines (releases with and without aliases).
+STAND_IN_TREES = [
+    ("SDL2", "SDL2", ["SDL2"]),
+    ("SDL2_image", "SDL2_IMAGE", ["SDL2_image"]),
+    ("SDL2_ttf", "SDL2_TTF", ["SDL2_ttf", "SDL2_ttf::SDL2_ttf=SDL2_ttf"]),
+    ("SDL2_mixer", "SDL2_MIXER", ["SDL2_mixer"]),
+    ("mbedtls", "MBEDTLS", ["mbedtls", "mbedx509", "mbedcrypto"]),
+    ("curl", "CURL", ["libcurl_static"]),
+    ("pugixml", "PUGIXML", ["pugixml-static", "pugixml::pugixml=pugixml-static"]),
+    ("rapidjson", "RAPIDJSON", []),
+]
+
+
+def write_stand_in_trees(folder):
+    arguments = []
+    for name, variable, targets in STAND_IN_TREES:
+        tree = os.path.join(folder, name)
+        os.makedirs(os.path.join(tree, "include"))
+        lines = []
+        for target in targets:
+            if "=" in target:
+                alias, real = target.split("=")
+                lines.append("add_library(%s ALIAS %s)" % (alias, real))
+            else:
+                lines.append("add_library(%s INTERFACE)" % target)
+        if targets:
+            with open(os.path.join(tree, "CMakeLists.txt"), "w") as f:
+                f.write("\n".join(lines) + "\n")
+        arguments.append("-DFORTVALE_%s_DIR=%s" % (variable, tree))
+    return arguments
+
+
+def check_android_branch(res, cmake, tmp):
+    trees = write_stand_in_trees(os.path.join(tmp, "trees"))
+    run = subprocess.run([cmake, "-S", JNI_DIR, "-B", os.path.join(tmp, "android-configure"), "-DANDROID=ON"] + trees,
+                         capture_output=True, text=True)
+    res.check("the Android branch configures with every dependency tree in place", run.returncode == 0,
+              tail(run.stdout + run.stderr))
+    missing = [t for t in trees if not t.startswith("-DFORTVALE_SDL2_MIXER_DIR=")]
+    missing.append("-DFORTVALE_SDL2_MIXER_DIR=" + os.path.join(tmp, "no-such-tree"))
+    run = subprocess.run([cmake, "-S", JNI_DIR, "-B", os.path.join(tmp, "android-missing"), "-DANDROID=ON"] + missing,
+                         capture_output=True, text=True)
+    res.check("a missing dependency tree stops the configuration, naming it",
+              run.returncode != 0 and "FORTVALE_SDL2_MIXER_DIR" in run.stderr and "android/README.md" in run.stderr,
+              tail(run.stdout + run.stderr))
+
+
 def run_glue(program, args, writable_parent):
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     runtime = tempfile.mkdtemp(dir=writable_parent)
@@ -60,6 +109,7 @@ def main():
         return 1
     port = closed_local_port()
     with tempfile.TemporaryDirectory() as tmp:
+        check_android_branch(res, cmake, tmp)
         build = os.path.join(tmp, "build")
         configure = [cmake, "-S", JNI_DIR, "-B", build, "-DFORTVALE_ANDROID_DESKTOP_CHECK=ON", "-DFORTVALE_WERROR=ON",
                      "-DCMAKE_BUILD_TYPE=Debug",
