@@ -166,6 +166,10 @@ int main(int argc, char* argv[]) {
                         break;
                     case SDL_APP_DIDENTERFOREGROUND: app->applicationWillEnterForeground(); break;
                     case SDL_APP_TERMINATING: host.requestQuit(); break;
+                    case SDL_RENDER_DEVICE_RESET:
+                        // Rare on current devices: SDL keeps the GL context while the app is paused.
+                        ENGINE_LOG_WARNING("The GL context was lost; textures loaded before stay blank");
+                        break;
                     default: break;
                 }
             };
