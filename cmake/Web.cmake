@@ -20,6 +20,10 @@ set(FORTVALE_WEB_INCLUDE "${CMAKE_BINARY_DIR}/web-include")
 file(MAKE_DIRECTORY "${FORTVALE_WEB_INCLUDE}")
 file(CREATE_LINK "${FORTVALE_RAPIDJSON_DIR}/rapidjson" "${FORTVALE_WEB_INCLUDE}/rapidjson" SYMBOLIC)
 
+# clang (emscripten's compiler) warns about some things g++ does not; they stay visible here but
+# do not stop the page from building while the desktop build (g++) is the one held to -Werror.
+target_compile_options(fortvale_warnings INTERFACE -Wno-error=overloaded-virtual)
+
 add_library(fortvale_web_deps INTERFACE)
 target_include_directories(fortvale_web_deps SYSTEM INTERFACE
   "${FORTVALE_WEB_DEPS}/include/SDL2" "${FORTVALE_WEB_DEPS}/include" "${FORTVALE_WEB_INCLUDE}"

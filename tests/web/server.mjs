@@ -1,0 +1,39 @@
+// A static server for the built page, on 127.0.0.1 only: the tests start one on a free port, and
+// `node server.mjs ROOT PORT` (scripts/web --serve) serves a build for a person's browser.
+import { createServer } from 'node:http';
+import { readFile, stat } from 'node:fs/promises';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.png': 'image/png', '.json': 'application/json',
+};
+
+/** Serves `root` on 127.0.0.1 (port 0: a free one); resolves to { url, close() }. */
+export async function serve(root, port = 0) {
+  const base = resolve(root);
+  const server = createServer(async (request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const file = normalize(join(base, path === '/' ? 'index.html' : path));
+    // Only files under the build folder are served, whatever the address says.
+    if (!file.startsWith(base + sep)) return void response.writeHead(403).end();
+    try {
+      if (!(await stat(file)).isFile()) throw new Error('not a file');
+      const body = await readFile(file);
+      response.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
+                                'Cache-Control': 'no-store' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  const [root, port] = process.argv.slice(2);
+  const { url } = await serve(root, Number(port || 8080));
+  console.log(`web: serving ${root} at ${url} (Ctrl-C stops)`);
+}
