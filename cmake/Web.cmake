@@ -70,3 +70,12 @@ set_target_properties(fortvale_web PROPERTIES OUTPUT_NAME index SUFFIX ".html"
 # A changed asset must repackage index.data.
 file(GLOB_RECURSE FORTVALE_WEB_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Resources/*)
 set_property(TARGET fortvale_web APPEND PROPERTY LINK_DEPENDS ${FORTVALE_WEB_RESOURCES})
+
+# The page of the HTTP client's browser tests (tests/web/http.test.mjs): the engine alone.
+add_executable(fortvale_web_http_check ${CMAKE_SOURCE_DIR}/tests/web/HttpCheck.cpp)
+target_link_libraries(fortvale_web_http_check PRIVATE fortvale_engine fortvale_warnings)
+# Function names kept, so that a failure's stack reads.
+target_link_options(fortvale_web_http_check PRIVATE -sALLOW_MEMORY_GROWTH=1 -sFETCH=1 -sMINIFY_HTML=0
+  --profiling-funcs "-sEXPORTED_RUNTIME_METHODS=['ccall']")
+set_target_properties(fortvale_web_http_check PROPERTIES OUTPUT_NAME http-check SUFFIX ".html"
+  RUNTIME_OUTPUT_DIRECTORY "${FORTVALE_WEB_OUTPUT_DIR}/tests")

@@ -30,7 +30,23 @@ EM_JS(int, fortvale_fetch_check_url, (const char* address, char* out, int outSiz
     stringToUTF8(url.protocol + "//" + url.host + url.pathname, out, outSize);
     return (url.protocol === "http:" || url.protocol === "https:") ? 1 : -1;
 });
+
+// Stops the browser request behind a fetch. emscripten_fetch_close (3.1.6) frees the fetch but
+// leaves its request running, whose handlers would later write into the freed memory and call
+// back with it: they are detached first.
+EM_JS(void, fortvale_fetch_abort, (unsigned id), {
+    var xhr = Fetch.xhrs[id - 1];
+    if (!xhr) return;
+    xhr.onload = xhr.onerror = xhr.ontimeout = xhr.onprogress = xhr.onreadystatechange = null;
+    xhr.abort();
+});
 // clang-format on
+
+// Closes a fetch whether or not its request is still running.
+void closeFetch(emscripten_fetch_t* fetch) {
+    fortvale_fetch_abort(fetch->id);
+    emscripten_fetch_close(fetch);
+}
 
 }  // namespace
 
@@ -42,6 +58,7 @@ struct FetchHttpTransport::Transfer {
     double startedAt = 0;      // ms, emscripten_get_now()
     double lastActivity = 0;   // ms; the last time bytes (or the headers) arrived
     bool responding = false;   // headers received: the connect time-out no longer applies
+    long status = -1;          // from the headers; the fetch's own field is only valid once done
     bool done = false;         // reported; callbacks that the close itself raises are ignored
 };
 
@@ -91,8 +108,8 @@ void FetchHttpTransport::shutdown() {
     _active.clear();
     for (auto& entry : active) {
         Transfer* transfer = entry.second;
-        transfer->done = true;  // closing raises onError synchronously: not reported
-        if (transfer->fetch) emscripten_fetch_close(transfer->fetch);
+        transfer->done = true;  // closing an unfinished fetch calls onError: not reported
+        if (transfer->fetch) closeFetch(transfer->fetch);
         delete transfer;
     }
     updateWatch();
@@ -105,7 +122,10 @@ void FetchHttpTransport::finish(Transfer* transfer, emscripten_fetch_t* fetch, c
     result.id = transfer->spec.id;
     result.displayUrl = transfer->displayUrl;
     // Status 0: no response at all (refused, unreachable, blocked by the browser).
-    result.responseCode = fetch->status > 0 ? static_cast<long>(fetch->status) : -1;
+    // A transfer stopped here keeps the status its headers brought; the fetch's fields are only
+    // trusted when the browser finished it.
+    if (!error && fetch->status > 0) transfer->status = fetch->status;
+    result.responseCode = transfer->status;
     std::size_t size = static_cast<std::size_t>(fetch->numBytes);
     if (error) {
         result.error = error;
@@ -120,7 +140,7 @@ void FetchHttpTransport::finish(Transfer* transfer, emscripten_fetch_t* fetch, c
     }
     _active.erase(transfer->spec.id);
     transfer->fetch = nullptr;
-    emscripten_fetch_close(fetch);
+    closeFetch(fetch);
     delete transfer;
     updateWatch();
     _completion(std::move(result));
@@ -156,6 +176,7 @@ void FetchHttpTransport::onReadyStateChange(emscripten_fetch_t* fetch) {
     auto* transfer = static_cast<Transfer*>(fetch->userData);
     if (transfer->done || fetch->readyState < 2) return;  // 2: the headers are in
     transfer->responding = true;
+    if (fetch->status > 0) transfer->status = fetch->status;
     transfer->lastActivity = emscripten_get_now();
 }
 
