@@ -2,30 +2,7 @@
 
 #include "BuildSettings.h"
 #include "engine/base/Log.h"
-#if __has_include("engine/jni/JniHelper.h")
 #include "engine/jni/JniHelper.h"
-#else
-// Until the JNI bridge is part of the engine this build behaves as if no JVM were present.
-namespace engine {
-struct JniSignature {
-    explicit JniSignature(const char*) {}
-};
-struct JniHelper {
-    static void* getJavaVM() { return nullptr; }
-    template <typename... Args>
-    static void callStaticVoidMethod(const std::string&, const std::string&, const JniSignature&, const Args&...) {}
-    template <typename... Args>
-    static bool callStaticBooleanMethod(const std::string&, const std::string&, const JniSignature&, const Args&...) {
-        return false;
-    }
-    template <typename... Args>
-    static std::string callStaticStringMethod(const std::string&, const std::string&, const JniSignature&,
-                                              const Args&...) {
-        return {};
-    }
-};
-}  // namespace engine
-#endif
 
 using engine::JniHelper;
 using engine::JniSignature;

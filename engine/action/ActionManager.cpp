@@ -21,6 +21,8 @@ void ActionManager::markRemoved(Entry& entry) {
     if (entry.removed) return;
     entry.removed = true;
     _needsSweep = true;
+    // Stopping at once ends a sequence that is stopped from one of its own call backs.
+    if (entry.action->getTarget()) entry.action->stop();
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -81,10 +83,7 @@ void ActionManager::update(float dt) {
         Action* action = _entries[i].action;
         action->step(dt);
         // Index again: the step may have appended entries and moved the vector.
-        if (!_entries[i].removed && action->isDone()) {
-            action->stop();
-            markRemoved(_entries[i]);
-        }
+        if (!_entries[i].removed && action->isDone()) markRemoved(_entries[i]);
     }
     _updating = false;
     sweep();

@@ -17,6 +17,8 @@ void Renderer::setTarget(SDL_Renderer* sdlRenderer, int outputWidth, int outputH
     _sdl = sdlRenderer;
     _outputWidth = outputWidth;
     _outputHeight = outputHeight;
+    SDL_RendererInfo info{};
+    _software = sdlRenderer && SDL_GetRendererInfo(sdlRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     setDesignSize(_designSize);
 }
 
@@ -31,7 +33,8 @@ SDL_FPoint Renderer::toScreen(const Vec2& p) const {
 }
 
 void Renderer::beginFrame(const Color4B& clearColor) {
-    _drawCalls = 0;
+    _batches = 0;
+    _batchOpen = false;
     _quads = 0;
     _clipStack.clear();
     if (!_sdl) return;
@@ -44,15 +47,119 @@ void Renderer::endFrame() { flush(); }
 
 void Renderer::appendQuad(SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint uv[4], SDL_Color color) {
     if (!_sdl) return;
-    if (texture != _batchTexture) {
+    if (texture != _batchTexture || !_batchOpen) {
         flush();
         _batchTexture = texture;
+        _batchOpen = true;
+        ++_batches;
+    }
+    SDL_FPoint screen[4];
+    for (int i = 0; i < 4; ++i) screen[i] = toScreen(corners[i]);
+    // SDL's software renderer rasterises geometry per pixel and misreads texture coordinates of
+    // quarter-turned rectangles (it mirrors them). Its copies are far faster and exact, so there
+    // every rectangle (upright, turned, or a solid fill that is upright) is drawn as a copy;
+    // geometry batches serve the GPU renderers.
+    if (_software && (texture ? isRectangle(screen) : isAxisAligned(screen))) {
+        copyRectangle(texture, screen, uv, color);
+        return;
     }
     int base = static_cast<int>(_vertices.size());
-    for (int i = 0; i < 4; ++i) _vertices.push_back({toScreen(corners[i]), color, uv[i]});
+    for (int i = 0; i < 4; ++i) _vertices.push_back({screen[i], color, uv[i]});
+    ++_quads;
     // Corners are bottom-left, bottom-right, top-right, top-left.
     const int order[6] = {0, 1, 2, 0, 2, 3};
     for (int index : order) _indices.push_back(base + index);
+}
+
+SDL_Rect Renderer::pixelRect(const SDL_FPoint screen[4]) {
+    // Rounding each edge (not the origin and the size) keeps neighbouring quads seamless and the
+    // last pixel row and column of the output covered.
+    int left = static_cast<int>(std::lround(std::min(screen[0].x, screen[2].x)));
+    int right = static_cast<int>(std::lround(std::max(screen[0].x, screen[2].x)));
+    int top = static_cast<int>(std::lround(std::min(screen[0].y, screen[2].y)));
+    int bottom = static_cast<int>(std::lround(std::max(screen[0].y, screen[2].y)));
+    return {left, top, right - left, bottom - top};
+}
+
+bool Renderer::isRectangle(const SDL_FPoint screen[4]) {
+    float ax = screen[1].x - screen[0].x, ay = screen[1].y - screen[0].y;
+    float bx = screen[3].x - screen[0].x, by = screen[3].y - screen[0].y;
+    float dot = ax * bx + ay * by;
+    return std::fabs(dot) <= 1e-3f * (std::fabs(ax) + std::fabs(ay)) * (std::fabs(bx) + std::fabs(by));
+}
+
+bool Renderer::isAxisAligned(const SDL_FPoint screen[4]) {
+    bool upright = screen[0].y == screen[1].y && screen[0].x == screen[3].x;
+    bool turned = screen[0].x == screen[1].x && screen[0].y == screen[3].y;
+    return upright || turned;
+}
+
+void Renderer::copyRectangle(SDL_Texture* texture, const SDL_FPoint screen[4], const SDL_FPoint uv[4],
+                                   SDL_Color color) {
+    // Geometry queued before this quad must reach the screen first.
+    flush();
+    // Most quads are upright pictures: copy them without working out a turn.
+    bool upright = screen[0].y == screen[1].y && screen[0].x == screen[3].x && screen[0].x < screen[1].x &&
+                   screen[3].y < screen[0].y;
+    if (texture && upright && uv[3].x < uv[2].x && uv[3].y < uv[0].y && uv[3].x == uv[0].x) {
+        int width = 0, height = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+        SDL_Rect source{static_cast<int>(std::lround(uv[3].x * width)), static_cast<int>(std::lround(uv[3].y * height)),
+                        static_cast<int>(std::lround((uv[2].x - uv[3].x) * width)),
+                        static_cast<int>(std::lround((uv[0].y - uv[3].y) * height))};
+        SDL_Rect target = pixelRect(screen);
+        SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(texture, color.a);
+        SDL_RenderCopy(_sdl, texture, &source, &target);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        ++_quads;
+        return;
+    }
+    if (!texture) {
+        SDL_Rect rect = pixelRect(screen);
+        SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(_sdl, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRect(_sdl, &rect);
+        ++_quads;
+        return;
+    }
+    int width = 0, height = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+    // Find the corners that carry the source's top-left, top-right and bottom-left texels.
+    float uMin = uv[0].x, uMax = uv[0].x, vMin = uv[0].y, vMax = uv[0].y;
+    for (int i = 1; i < 4; ++i) {
+        uMin = std::min(uMin, uv[i].x);
+        uMax = std::max(uMax, uv[i].x);
+        vMin = std::min(vMin, uv[i].y);
+        vMax = std::max(vMax, uv[i].y);
+    }
+    auto cornerWith = [&](float u, float v) {
+        for (int i = 0; i < 4; ++i)
+            if (uv[i].x == u && uv[i].y == v) return screen[i];
+        return screen[0];
+    };
+    SDL_FPoint topLeft = cornerWith(uMin, vMin), topRight = cornerWith(uMax, vMin), bottomLeft = cornerWith(uMin, vMax);
+    float ax = topRight.x - topLeft.x, ay = topRight.y - topLeft.y;      // the source's x axis on screen
+    float bx = bottomLeft.x - topLeft.x, by = bottomLeft.y - topLeft.y;  // the source's y axis on screen
+    float dstWidth = std::sqrt(ax * ax + ay * ay), dstHeight = std::sqrt(bx * bx + by * by);
+    float centreX = (screen[0].x + screen[2].x) / 2, centreY = (screen[0].y + screen[2].y) / 2;
+    // Screen y runs down, so a positive cross product is a plain (clockwise) turn; otherwise mirrored.
+    bool mirrored = ax * by - ay * bx < 0;
+    double angle = std::atan2(ay, ax) * 180.0 / M_PI;
+    SDL_Rect source{static_cast<int>(std::lround(uMin * width)), static_cast<int>(std::lround(vMin * height)),
+                    static_cast<int>(std::lround((uMax - uMin) * width)), static_cast<int>(std::lround((vMax - vMin) * height))};
+    SDL_FRect target{centreX - dstWidth / 2, centreY - dstHeight / 2, dstWidth, dstHeight};
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    if (angle == 0.0 && !mirrored) {
+        SDL_Rect pixels = pixelRect(screen);
+        SDL_RenderCopy(_sdl, texture, &source, &pixels);
+    } else {
+        SDL_RenderCopyExF(_sdl, texture, &source, &target, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    }
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
     ++_quads;
 }
 
@@ -115,13 +222,13 @@ void Renderer::flush() {
     if (!_batchTexture) SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(_sdl, _batchTexture, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
                        static_cast<int>(_indices.size()));
-    ++_drawCalls;
     _vertices.clear();
     _indices.clear();
 }
 
 void Renderer::pushClip(const Rect& designRect) {
     flush();
+    _batchOpen = false;
     SDL_FPoint topLeft = toScreen({designRect.getMinX(), designRect.getMaxY()});
     SDL_FPoint bottomRight = toScreen({designRect.getMaxX(), designRect.getMinY()});
     SDL_Rect rect{static_cast<int>(std::floor(topLeft.x)), static_cast<int>(std::floor(topLeft.y)), 0, 0};
@@ -138,6 +245,7 @@ void Renderer::pushClip(const Rect& designRect) {
 
 void Renderer::popClip() {
     flush();
+    _batchOpen = false;
     if (!_clipStack.empty()) _clipStack.pop_back();
     applyClip();
 }

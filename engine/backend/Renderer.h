@@ -1,6 +1,7 @@
 // Draws textured and solid quads through an SDL_Renderer, in design points (origin bottom left).
 // Quads are queued and sent as one SDL_RenderGeometry call per run of quads on the same texture,
-// so sprites of one sheet drawn one after another cost one call.
+// so sprites of one sheet drawn one after another cost one call. On SDL's software renderer
+// rectangles are copied instead (faster there, and exact).
 #pragma once
 
 #include <SDL.h>
@@ -42,16 +43,22 @@ public:
 
     void flush();
 
-    /// Draw calls and quads since beginFrame (for benchmarks).
-    int getDrawCallCount() const { return _drawCalls; }
+    /// Batches (runs of quads on one texture, one SDL call each on GPU renderers) and quads since
+    /// beginFrame, for tests and benchmarks.
+    int getBatchCount() const { return _batches; }
     int getQuadCount() const { return _quads; }
 
 private:
     SDL_FPoint toScreen(const Vec2& designPoint) const;
     void applyClip();
     void appendQuad(SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint uv[4], SDL_Color color);
+    static bool isAxisAligned(const SDL_FPoint screen[4]);
+    static bool isRectangle(const SDL_FPoint screen[4]);
+    static SDL_Rect pixelRect(const SDL_FPoint screen[4]);
+    void copyRectangle(SDL_Texture* texture, const SDL_FPoint screen[4], const SDL_FPoint uv[4], SDL_Color color);
 
     SDL_Renderer* _sdl = nullptr;
+    bool _software = false;
     int _outputWidth = 0;
     int _outputHeight = 0;
     Size _designSize{800, 480};
@@ -62,7 +69,8 @@ private:
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
     std::vector<SDL_Rect> _clipStack;
-    int _drawCalls = 0;
+    int _batches = 0;
+    bool _batchOpen = false;  // false after a flush point that must start a new batch (a clip change)
     int _quads = 0;
 };
 

@@ -20,6 +20,7 @@ public:
         return createWithArray({static_cast<MenuItem*>(items)...});
     }
     static Menu* createWithArray(const std::vector<MenuItem*>& items);
+    using Layer::init;
     bool init(const std::vector<MenuItem*>& items);
     ~Menu() override;
 

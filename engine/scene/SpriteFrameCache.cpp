@@ -163,6 +163,8 @@ bool SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
     return true;
 }
 
+SpriteFrameCache::~SpriteFrameCache() { removeSpriteFrames(); }
+
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) {
     auto found = _frames.find(name);
     if (found != _frames.end()) return found->second;

@@ -34,6 +34,7 @@ public:
 
 private:
     SpriteFrameCache() = default;
+    ~SpriteFrameCache();
     std::unordered_map<std::string, SpriteFrame*> _frames;
     std::unordered_set<std::string> _loadedPlists;
     std::unordered_set<std::string> _reportedMissing;

@@ -8,9 +8,10 @@
 namespace engine {
 namespace {
 // Every live texture, so that a renderer going away can take its SDL textures with it.
+// Never destroyed: textures released by other static objects at exit still find it.
 std::vector<Texture2D*>& liveTextures() {
-    static std::vector<Texture2D*> textures;
-    return textures;
+    static auto* textures = new std::vector<Texture2D*>();
+    return *textures;
 }
 }  // namespace
 

@@ -13,6 +13,8 @@ TextureCache* TextureCache::getInstance() {
     return &cache;
 }
 
+TextureCache::~TextureCache() { removeAllTextures(); }
+
 Texture2D* TextureCache::addImage(const std::string& fileName) {
     std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
     const std::string& key = path.empty() ? fileName : path;

@@ -28,6 +28,7 @@ public:
 
 private:
     TextureCache() = default;
+    ~TextureCache();
     std::unordered_map<std::string, Texture2D*> _textures;
     std::unordered_set<std::string> _reportedMissing;
     std::array<uint32_t, 4> _encryptionKey{};

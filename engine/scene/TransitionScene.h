@@ -38,6 +38,7 @@ private:
 class TransitionFade : public TransitionScene {
 public:
     static TransitionFade* create(float duration, Scene* scene, const Color3B& color = Color3B::BLACK);
+    using TransitionScene::init;
     bool init(float duration, Scene* scene, const Color3B& color);
 
     void visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity) override;

@@ -41,10 +41,13 @@ private:
     std::vector<std::string>* _journal = nullptr;
 };
 
-class DirectorTest : public testing::SceneTest {};
+class DirectorTest : public testing::SceneTest {
+protected:
+    // Outlives the scenes: the director releases the last one after the test body.
+    std::vector<std::string> journal;
+};
 
 TEST_F(DirectorTest, ReplacingASceneReleasesTheOldOneAndEverythingOnIt) {
-    std::vector<std::string> journal;
     runScene(JournalScene::create(&journal, "a"));
     Director::getInstance()->replaceScene(JournalScene::create(&journal, "b"));
     runFrames(1);
@@ -55,7 +58,6 @@ TEST_F(DirectorTest, ReplacingASceneReleasesTheOldOneAndEverythingOnIt) {
 }
 
 TEST_F(DirectorTest, AFadeRunsTheNewSceneFromItsStartAndTellsItWhenItIsOver) {
-    std::vector<std::string> journal;
     runScene(JournalScene::create(&journal, "a"));
     journal.clear();
     JournalScene* next = JournalScene::create(&journal, "b");

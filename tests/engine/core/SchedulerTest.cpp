@@ -56,9 +56,9 @@ TEST_F(SchedulerTest, OnceTimersFireAfterTheirDelayAndRepeatingOnesEveryInterval
     int once = 0, repeated = 0;
     node->scheduleOnce([&](float) { ++once; }, 0.5f, "once");
     node->schedule([&](float) { ++repeated; }, 0.25f, "every");
-    runSeconds(0.49f);
+    runFrames(29);
     EXPECT_EQ(once, 0);
-    runSeconds(0.05f);
+    runFrames(2);
     EXPECT_EQ(once, 1);
     runSeconds(2.f);
     EXPECT_EQ(once, 1);

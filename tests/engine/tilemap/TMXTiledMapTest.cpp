@@ -302,7 +302,7 @@ TEST_F(TMXTiledMapTest, OneLayerIsOneBatch) {
     runFrames(1);
     Renderer* renderer = Director::getInstance()->getRenderer();
     EXPECT_EQ(renderer->getQuadCount(), 11);  // the ground layer's non-empty cells
-    EXPECT_EQ(renderer->getDrawCallCount(), 1);
+    EXPECT_EQ(renderer->getBatchCount(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+#include "DesktopOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+bool parseCount(const std::string& text, unsigned long long& value) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoull(text.c_str(), &end, 10);
+    return errno == 0 && end && *end == '\0';
+}
+
+bool parseFrameFile(const std::string& text, FrameFile& out) {
+    size_t colon = text.find(':');
+    if (colon == std::string::npos || colon + 1 >= text.size()) return false;
+    unsigned long long frame = 0;
+    if (!parseCount(text.substr(0, colon), frame) || frame == 0) return false;
+    out.frame = frame;
+    out.path = text.substr(colon + 1);
+    return true;
+}
+}  // namespace
+
+bool DesktopOptions::parse(int argc, const char* const* argv, DesktopOptions& out, std::string& error) {
+    out = DesktopOptions();
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) {
+                error = option + " needs a value";
+                return false;
+            }
+            into = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (option == "--help" || option == "-h") {
+            out.help = true;
+        } else if (option == "--headless") {
+            out.headless = true;
+        } else if (option == "--frames") {
+            unsigned long long frames = 0;
+            if (!value(text)) return false;
+            if (!parseCount(text, frames)) {
+                error = "--frames needs a whole number, not '" + text + "'";
+                return false;
+            }
+            out.frames = static_cast<long long>(frames);
+        } else if (option == "--screenshot" || option == "--state") {
+            FrameFile entry;
+            if (!value(text)) return false;
+            if (!parseFrameFile(text, entry)) {
+                error = option + " needs FRAME:PATH with FRAME 1 or more, not '" + text + "'";
+                return false;
+            }
+            (option == "--screenshot" ? out.screenshots : out.states).push_back(entry);
+        } else if (option == "--input") {
+            if (!value(out.inputFile)) return false;
+        } else if (option == "--data-dir") {
+            if (!value(out.dataDir)) return false;
+        } else if (option == "--log") {
+            if (!value(out.logFile)) return false;
+        } else if (option == "--config-url") {
+            if (!value(out.configUrl)) return false;
+        } else if (option == "--backup-url") {
+            if (!value(out.backupUrl)) return false;
+        } else if (option == "--ca-file") {
+            if (!value(out.caFile)) return false;
+        } else {
+            error = "unknown option '" + option + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string DesktopOptions::usage() {
+    return R"(Usage: fortvale [options]
+
+Plays Fortvale in a window (800x480 to start, resizable; the picture stretches to fill it).
+Mouse: touches. Keys: arrows/WASD hold the direction pad, Space/Enter fire, P pause, M sound,
+Esc back (quits from the main menu), F11 fullscreen. Gamepads: d-pad or left stick steer,
+A fires, Start pauses.
+
+Options:
+  --help                 this text
+  --headless             no window: draw offscreen (for scripts, screenshots and tests)
+  --frames N             stop after N frames (60 frames = 1 s of game time)
+  --input FILE           timed input, one event per line: FRAME EVENT ARGS, where EVENT is
+                           down ID X Y | move ID X Y | up ID X Y   a finger (ID a whole number)
+                           tap X Y                                 down in FRAME, up in the next
+                           key down NAME | key up NAME             a key (SDL names: Left, Space, P)
+                         X and Y in design points (800x480, origin bottom left); frames count
+                         from 1; '#' starts a comment; bad lines are reported and skipped
+  --screenshot F:PATH    write frame F as PNG (repeatable)
+  --state F:PATH         write a JSON snapshot of the game after frame F (repeatable)
+  --data-dir DIR         the writable folder (user defaults, icon files)
+  --log FILE             also write the log to FILE
+  --config-url URL       configuration endpoint instead of the built-in one
+  --backup-url URL       backup-link address instead of the built-in one
+  --ca-file FILE         CA bundle for HTTPS checks (a test server's own CA)
+)";
+}

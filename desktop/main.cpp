@@ -1,0 +1,191 @@
+// The desktop program: the game in a window (or offscreen with --headless), standing in for the
+// engine's Android glue. It calls the library's entry point and the delegate's hooks, turns mouse,
+// keys and gamepads into touches, and can replay timed input and write screenshots and snapshots.
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+#include "AppDelegate.h"
+#include "BuildSettings.h"
+#include "DesktopOptions.h"
+#include "DesktopWindow.h"
+#include "InputScript.h"
+#include "KeyboardControls.h"
+#include "MainMenuScene.h"
+#include "Settings.h"
+#include "StateSnapshot.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/backend/OffscreenHost.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
+
+using namespace engine;
+
+namespace {
+std::string absolutePath(const std::string& path) { return std::filesystem::absolute(path).string(); }
+
+void installLogFile(const std::string& path) {
+    static std::ofstream file;
+    file.open(path, std::ios::app);
+    if (!file) {
+        ENGINE_LOG_ERROR("Cannot open the log file '%s'; logging to stderr only", path.c_str());
+        return;
+    }
+    Log::setSink([](LogLevel level, const std::string& line) {
+        static const char* prefixes[] = {"debug", "info", "warning", "error"};
+        const char* prefix = prefixes[static_cast<int>(level)];
+        std::fprintf(stderr, "[%s] %s\n", prefix, line.c_str());
+        file << '[' << prefix << "] " << line << '\n';
+        file.flush();
+    });
+}
+
+void writeState(const FrameFile& request, unsigned long long frame) {
+    std::string json = StateSnapshot::toJson(frame);
+    json += '\n';
+    if (FileUtils::getInstance()->writeStringToFile(json, absolutePath(request.path)))
+        ENGINE_LOG("Frame %llu: state written to %s", frame, request.path.c_str());
+}
+
+// Esc: from the title (or the splash) it quits; anywhere else it goes back to the title.
+void goBack(bool& quit) {
+    std::string scene = StateSnapshot::currentSceneName();
+    if (scene == "MainMenuScene" || scene == "LoadingScene" || scene.empty()) {
+        quit = true;
+        return;
+    }
+    Director::getInstance()->replaceScene(MainMenuScene::createScene());
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    DesktopOptions options;
+    std::string error;
+    if (!DesktopOptions::parse(argc, argv, options, error)) {
+        std::fprintf(stderr, "fortvale: %s (see --help)\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(DesktopOptions::usage().c_str(), stdout);
+        return 0;
+    }
+    if (!options.logFile.empty()) installLogFile(options.logFile);
+
+    FileUtils* files = FileUtils::getInstance();
+    files->setSearchPaths({FORTVALE_RESOURCES_DIR});
+    if (!options.dataDir.empty()) {
+        files->createDirectory(absolutePath(options.dataDir));
+        files->setWritablePath(absolutePath(options.dataDir));
+    }
+    if (!options.configUrl.empty()) Settings::setConfigUrl(options.configUrl);
+    if (!options.backupUrl.empty()) Settings::setBackupLinkUrl(options.backupUrl);
+    if (!options.caFile.empty()) Settings::setCaFile(absolutePath(options.caFile));
+
+    InputScript script;
+    if (!options.inputFile.empty() && !InputScript::load(absolutePath(options.inputFile), script)) return 2;
+
+    // What the Android glue does: load the library, make the surface and its view, then launch.
+    fortvale_app_init(nullptr);
+    Application* app = Application::getInstance();
+    app->initGLContextAttrs();
+    Director* director = Director::getInstance();
+    director->setOpenGLView(GLView::create("Fortvale"));
+
+    std::unique_ptr<OffscreenHost> offscreen;
+    std::unique_ptr<DesktopWindow> window;
+    RenderHost* host = nullptr;
+    if (options.headless) {
+        offscreen = std::make_unique<OffscreenHost>(800, 480);
+        if (!offscreen->isValid()) return 1;
+        host = offscreen.get();
+    } else {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0 ||
+            !(window = std::make_unique<DesktopWindow>())->open("Fortvale", 800, 480)) {
+            std::fprintf(stderr, "fortvale: no display available (%s); run with --headless to play without a window\n",
+                         SDL_GetError());
+            return 1;
+        }
+        host = window.get();
+    }
+    app->applicationDidFinishLaunching();
+
+    bool quit = false;
+    KeyboardControls controls(
+        [director](Event::TouchCode code, int id, const Vec2& point) { director->queueTouch(code, id, point); },
+        {[&quit] { goBack(quit); }, [&window] {
+             if (window) window->toggleFullscreen();
+         }});
+
+    auto handleWindowEvent = [&](const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_KEYDOWN: controls.keyDown(event.key.keysym.sym, event.key.repeat != 0); break;
+            case SDL_KEYUP: controls.keyUp(event.key.keysym.sym); break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameControllerOpen(event.cdevice.which))
+                    ENGINE_LOG("Gamepad connected: %s", SDL_GameControllerNameForIndex(event.cdevice.which));
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION: controls.handleControllerEvent(event); break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) controls.releaseAll();
+                if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) app->applicationDidEnterBackground();
+                if (event.window.event == SDL_WINDOWEVENT_RESTORED) app->applicationWillEnterForeground();
+                break;
+            default: break;
+        }
+    };
+
+    const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
+    const Uint64 ticksPerFrame = ticksPerSecond / 60;
+    unsigned long long frame = 0;
+    while (!quit && (options.frames < 0 || frame < static_cast<unsigned long long>(options.frames))) {
+        Uint64 frameStart = SDL_GetPerformanceCounter();
+        ++frame;
+        controls.beginFrame();
+        for (const InputEvent& event : script.eventsForFrame(frame)) {
+            switch (event.kind) {
+                case InputEvent::Kind::DOWN: director->queueTouch(Event::TouchCode::BEGAN, event.id, event.point); break;
+                case InputEvent::Kind::MOVE: director->queueTouch(Event::TouchCode::MOVED, event.id, event.point); break;
+                case InputEvent::Kind::UP: director->queueTouch(Event::TouchCode::ENDED, event.id, event.point); break;
+                case InputEvent::Kind::KEY_DOWN: controls.keyDown(SDL_GetKeyFromName(event.key.c_str())); break;
+                case InputEvent::Kind::KEY_UP: controls.keyUp(SDL_GetKeyFromName(event.key.c_str())); break;
+            }
+        }
+        if (window) {
+            window->pollEvents(handleWindowEvent);
+            if (window->isQuitRequested()) break;
+            for (const FrameFile& shot : options.screenshots)
+                if (shot.frame == frame) window->captureNextFrame(absolutePath(shot.path));
+        }
+        host->runFrame();
+        if (offscreen) {
+            for (const FrameFile& shot : options.screenshots)
+                if (shot.frame == frame && offscreen->saveScreenshot(absolutePath(shot.path)))
+                    ENGINE_LOG("Frame %llu: screenshot written to %s", frame, shot.path.c_str());
+        }
+        for (const FrameFile& state : options.states)
+            if (state.frame == frame) writeState(state, frame);
+        if (window) {
+            // Vsync paces most displays; this covers renderers without it.
+            Uint64 elapsed = SDL_GetPerformanceCounter() - frameStart;
+            if (elapsed < ticksPerFrame)
+                SDL_Delay(static_cast<Uint32>((ticksPerFrame - elapsed) * 1000 / ticksPerSecond));
+        }
+    }
+
+    director->reset();
+    AudioEngine::getInstance()->end();
+    window.reset();
+    offscreen.reset();
+    Log::resetSink();
+    SDL_Quit();
+    return 0;
+}

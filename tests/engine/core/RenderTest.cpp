@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/Texture2D.h"
+#include "engine/scene/TextureCache.h"
+#include "engine/storage/FileUtils.h"
+#include "support/SceneTest.h"
+
+namespace engine {
+namespace {
+
+bool near(const Color4B& a, const Color4B& b, int tolerance = 8) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// A 4 x 4 image of four solid 2 x 2 quarters: red, green (top), blue, white (bottom).
+std::string writeQuarterImage(const std::string& path) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    auto* pixels = static_cast<uint32_t*>(surface->pixels);
+    const uint32_t colours[4] = {SDL_MapRGBA(surface->format, 255, 0, 0, 255), SDL_MapRGBA(surface->format, 0, 255, 0, 255),
+                                 SDL_MapRGBA(surface->format, 0, 0, 255, 255),
+                                 SDL_MapRGBA(surface->format, 255, 255, 255, 255)};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) pixels[y * (surface->pitch / 4) + x] = colours[(y / 2) * 2 + x / 2];
+    IMG_SavePNG(surface, path.c_str());
+    SDL_FreeSurface(surface);
+    return path;
+}
+
+class RenderTest : public testing::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        FileUtils::getInstance()->addSearchPath(path(""), true);
+        scene = Scene::create();
+        runScene(scene);
+    }
+    Scene* scene = nullptr;
+};
+
+TEST_F(RenderTest, ColourLayersSpritesAndLabelsLandWhereTheyArePlaced) {
+    writeQuarterImage(path("quarters.png"));
+    scene->addChild(LayerColor::create(Color4B(36, 34, 35, 255)), -10);
+    LayerColor* field = LayerColor::create(Color4B(0, 0, 0, 255), 416, 416);
+    field->setPosition(192, 32);
+    scene->addChild(field);
+    Sprite* sprite = Sprite::create("quarters.png");
+    sprite->setScale(10);  // 40 x 40, centred at (100, 100)
+    sprite->setPosition(100, 100);
+    scene->addChild(sprite);
+    Label* label = Label::createWithTTF("HI-SCORE", "fonts/bahamas.ttf", 40);
+    label->setColor(Color3B(255, 0, 0));
+    label->setPosition(400, 400);
+    scene->addChild(label);
+    runFrames(1);
+
+    EXPECT_TRUE(near(host().readDesignPixel(Vec2(50, 300)), Color4B(36, 34, 35, 255)));
+    EXPECT_TRUE(near(host().readDesignPixel(Vec2(300, 300)), Color4B(0, 0, 0, 255)));
+    // The image's top rows are drawn at the top: y grows upwards in design points.
+    EXPECT_TRUE(near(host().readDesignPixel(Vec2(90, 110)), Color4B(255, 0, 0, 255)));
+    EXPECT_TRUE(near(host().readDesignPixel(Vec2(110, 110)), Color4B(0, 255, 0, 255)));
+    EXPECT_TRUE(near(host().readDesignPixel(Vec2(90, 90)), Color4B(0, 0, 255, 255)));
+    EXPECT_TRUE(near(host().readDesignPixel(Vec2(110, 90)), Color4B(255, 255, 255, 255)));
+    // Some red text pixels inside the label's box, none outside it.
+    int red = 0;
+    Rect box = label->getBoundingBox();
+    for (int x = static_cast<int>(box.getMinX()); x < box.getMaxX(); ++x)
+        for (int y = static_cast<int>(box.getMinY()) + 1; y < box.getMaxY(); ++y)
+            if (near(host().readDesignPixel(Vec2(x, y)), Color4B(255, 0, 0, 255), 40)) ++red;
+    EXPECT_GT(red, 50);
+    EXPECT_TRUE(host().saveScreenshot(path("frame.png")));
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(path("frame.png")));
+}
+
+TEST_F(RenderTest, RotationOpacityAndHiddenNodesDrawAsTheGameExpects) {
+    writeQuarterImage(path("quarters.png"));
+    Sprite* turned = Sprite::create("quarters.png");
+    turned->setScale(10);
+    turned->setPosition(200, 200);
+    turned->setRotation(90);  // clockwise: the red top-left quarter goes to the top right
+    scene->addChild(turned);
+    Sprite* faint = Sprite::create("quarters.png");
+    faint->setScale(10);
+    faint->setPosition(300, 200);
+    faint->setOpacity(100);
+    scene->addChild(faint);
+    Sprite* hidden = Sprite::create("quarters.png");
+    hidden->setScale(10);
+    hidden->setPosition(400, 200);
+    hidden->setVisible(false);
+    scene->addChild(hidden);
+    runFrames(1);
+    EXPECT_TRUE(near(host().readDesignPixel(Vec2(210, 210)), Color4B(255, 0, 0, 255)));
+    EXPECT_TRUE(near(host().readDesignPixel(Vec2(190, 210)), Color4B(0, 0, 255, 255)));
+    Color4B blended = host().readDesignPixel(Vec2(290, 210));
+    EXPECT_NEAR(blended.r, 100, 6) << "red at 100/255 over black";
+    EXPECT_TRUE(near(host().readDesignPixel(Vec2(390, 210)), Color4B(0, 0, 0, 255)));
+}
+
+TEST_F(RenderTest, SpriteSheetFramesKeepTheirSizeAndRotatedFramesStandUpright) {
+    writeQuarterImage(path("sheet.png"));
+    // The top-left 2 x 4 column stored turned on its side: the upright picture is 4 wide, 2 high.
+    std::ofstream(path("sheet.plist")) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+ <key>frames</key><dict>
+  <key>whole.png</key><dict><key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key><string>{0,0}</string>
+   <key>rotated</key><false/><key>sourceSize</key><string>{4,4}</string></dict>
+  <key>column.png</key><dict><key>frame</key><string>{{0,0},{4,2}}</string><key>offset</key><string>{0,0}</string>
+   <key>rotated</key><true/><key>sourceSize</key><string>{4,2}</string></dict>
+ </dict>
+ <key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key><string>sheet.png</string></dict>
+</dict></plist>)";
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist"));
+    Sprite* column = Sprite::createWithSpriteFrameName("column.png");
+    EXPECT_EQ(column->getContentSize(), Size(4, 2));
+    column->setScale(10);
+    column->setPosition(200, 200);
+    scene->addChild(column);
+    runFrames(1);
+    // Stored column (top to bottom): red, blue. The picture was turned clockwise into the sheet, so
+    // upright again its left half is red and its right half blue.
+    EXPECT_TRUE(near(host().readDesignPixel(Vec2(185, 200)), Color4B(255, 0, 0, 255)));
+    EXPECT_TRUE(near(host().readDesignPixel(Vec2(215, 200)), Color4B(0, 0, 255, 255)));
+    SpriteFrameCache::getInstance()->removeSpriteFrames();
+    TextureCache::getInstance()->removeAllTextures();
+}
+
+TEST_F(RenderTest, TheGamesSheetHasItsFramesAtTheirSizes) {
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("tank_quillon.plist"));
+    for (const char* name : {"tank11.png", "enemyD31.png", "star1.png", "border2.png"}) {
+        SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+        ASSERT_NE(frame, nullptr) << name;
+        EXPECT_EQ(frame->getOriginalSize(), Size(32, 32)) << name;
+    }
+    EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("bullet.png")->getOriginalSize(), Size(8, 8));
+}
+
+TEST_F(RenderTest, MissingAssetsLogOneLineNamingThemAndDrawNothing) {
+    Sprite* image = Sprite::create("no-such-image.png");
+    Sprite* again = Sprite::create("no-such-image.png");
+    Sprite* frame = Sprite::createWithSpriteFrameName("no-such-frame.png");
+    Label* text = Label::createWithTTF("x", "fonts/no-such-font.ttf", 20);
+    EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("no-such-sheet.plist"));
+    for (Node* node : std::initializer_list<Node*>{image, again, frame, text}) scene->addChild(node);
+    runFrames(2);
+    const auto& lines = Log::captured();
+    auto count = [&](const char* needle) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(needle) != std::string::npos; });
+    };
+    EXPECT_EQ(count("no-such-image.png"), 1);
+    EXPECT_EQ(count("no-such-frame.png"), 1);
+    EXPECT_EQ(count("no-such-font.ttf"), 1);
+    EXPECT_EQ(count("no-such-sheet.plist"), 1);
+    EXPECT_EQ(image->getContentSize(), Size::ZERO);
+}
+
+class StretchedRenderTest : public RenderTest {};
+
+TEST_F(StretchedRenderTest, ExactFitShowsTheWholeDesignAreaOnAnotherAspectRatio) {
+    OffscreenHost wide(1280, 720);
+    LayerColor* corner = LayerColor::create(Color4B(255, 0, 0, 255), 8, 8);  // the top-right design corner
+    corner->setPosition(792, 472);
+    scene->addChild(corner);
+    wide.runFrames(1);
+    EXPECT_TRUE(near(wide.readPixel(1279, 0), Color4B(255, 0, 0, 255)));
+    EXPECT_TRUE(near(wide.readPixel(1270, 10), Color4B(255, 0, 0, 255)));
+    EXPECT_TRUE(near(wide.readPixel(1260, 20), Color4B(0, 0, 0, 255)));
+    EXPECT_EQ(Director::getInstance()->getVisibleSize(), Size(800, 480));
+}
+
+}  // namespace
+}  // namespace engine

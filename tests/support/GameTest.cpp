@@ -1,0 +1,56 @@
+#include "support/GameTest.h"
+
+#include "Context.h"
+#include "GameManager.h"
+#include "NativeUtils.h"
+#include "Settings.h"
+#include "StateSnapshot.h"
+#include "BuildSettings.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionScene.h"
+#include "engine/jni/JniHelper.h"
+#include "engine/storage/UserDefault.h"
+
+namespace engine::testing {
+
+void GameTest::SetUp() {
+    SceneTest::SetUp();
+    GameManager::destroyInstance();
+    Context::destroyInstance();
+    UserDefault::destroyInstance();
+    Settings::reset();
+    NativeUtils::setHostClassPath(FORTVALE_HOST_CLASS);
+    StateSnapshot::setBattleWriter(nullptr);
+    // Game tests run without a host unless they install one (see NativeUtilsJvmTest).
+    JniHelper::setJavaVM(nullptr);
+}
+
+void GameTest::TearDown() {
+    SceneTest::TearDown();
+    GameManager::destroyInstance();
+    Context::destroyInstance();
+    StateSnapshot::setBattleWriter(nullptr);
+}
+
+std::string GameTest::sceneName() { return StateSnapshot::currentSceneName(); }
+
+Node* GameTest::currentLayerNode() {
+    Director* director = Director::getInstance();
+    Scene* scene = director->getNextScene() ? director->getNextScene() : director->getRunningScene();
+    while (auto* transition = dynamic_cast<TransitionScene*>(scene)) scene = transition->getInScene();
+    if (!scene || scene->getChildren().empty()) return nullptr;
+    return scene->getChildren().front();
+}
+
+bool GameTest::runUntilScene(const std::string& name, float maxSeconds) {
+    int frames = static_cast<int>(maxSeconds * 60.f);
+    for (int i = 0; i < frames; ++i) {
+        Scene* running = Director::getInstance()->getRunningScene();
+        if (sceneName() == name && !dynamic_cast<TransitionScene*>(running)) return true;
+        runFrames(1);
+    }
+    return sceneName() == name && !dynamic_cast<TransitionScene*>(Director::getInstance()->getRunningScene());
+}
+
+}  // namespace engine::testing
