@@ -52,8 +52,9 @@ std::string layerXml(int id, const char* name, const Rows& rows) {
 }  // namespace
 
 void BattleTest::SetUp() {
-    SceneTest::SetUp();
-    GameManager::destroyInstance();
+    GameTest::SetUp();
+    // Frames run the game only; tests that look at pixels switch drawing back on.
+    Director::getInstance()->setDrawingEnabled(false);
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     if (!frames->isPlistLoaded("tank_quillon.plist")) {
         ASSERT_TRUE(frames->addSpriteFramesWithFile("tank_quillon.plist"));
@@ -62,8 +63,8 @@ void BattleTest::SetUp() {
 
 void BattleTest::TearDown() {
     Director::getInstance()->resume();
-    SceneTest::TearDown();
-    GameManager::destroyInstance();
+    Director::getInstance()->setDrawingEnabled(true);
+    GameTest::TearDown();
 }
 
 GameScene* BattleTest::startStage(int level) {
@@ -98,9 +99,9 @@ void BattleTest::writeStage(int level, const Rows& rows, bool withTop, bool with
 }
 
 void BattleTest::enterPlayer() {
-    // 1 s to begin, 1.1 s of star, and a frame for the call back.
+    // 1 s to begin, 1.1 s of star, and a few frames: each delay's first tick only starts it.
     runSeconds(GameScene::kBeginDelay + GameScene::kShowPlayerDelay);
-    runFrames(1);
+    runFrames(4);
 }
 
 TMXTiledMap* BattleTest::map() const {

@@ -1,4 +1,4 @@
-// The fixture of battle tests: the scene fixture plus the game's sprite sheet, a fresh game state,
+// The fixture of battle tests: the game fixture (fresh game singletons) plus the game's sprite sheet, a fresh game state,
 // the director resumed afterwards, and helpers that build the battle scene of a stage, from the
 // game's own maps or from small fixture maps written into the test's folder.
 #pragma once
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GameScene.h"
-#include "support/SceneTest.h"
+#include "support/GameTest.h"
 
 namespace engine {
 class TMXTiledMap;
@@ -20,7 +20,7 @@ namespace battle::testing {
 /// 'S' steel, 'H' a base tile.
 using Rows = std::vector<std::string>;
 
-class BattleTest : public engine::testing::SceneTest {
+class BattleTest : public engine::testing::GameTest {
 protected:
     void SetUp() override;
     void TearDown() override;
