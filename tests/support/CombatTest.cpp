@@ -29,7 +29,8 @@ void CombatTest::SetUp() {
 GameScene* CombatTest::startField(const Rows& rows, bool enemies) {
     writeStage(1, rows);
     GameScene* battle = startStage(1);
-    if (battle && !enemies) spawner()->cleanup();
+    // The first star is the spawner's only action; its per-frame bullet check keeps running.
+    if (battle && !enemies) spawner()->stopAllActions();
     return battle;
 }
 

@@ -22,8 +22,7 @@ class CombatTest : public BattleTest {
 protected:
     void SetUp() override;
 
-    /// Stage 1 drawn from `rows`; with `enemies` false the spawner is stopped before its first star,
-    /// so only the enemies a test places itself are on the field.
+    /// Stage 1 drawn from `rows`; with `enemies` false the spawner never announces an enemy, so only the enemies a test places itself are on the field.
     GameScene* startField(const Rows& rows, bool enemies = false);
     /// Writes the stage enemy table "AI/AI.plist" with entry "leve<level>" ("1".."20" -> type);
     /// keys left out read as type 0.
