@@ -151,13 +151,17 @@ bool GameLayerItem::isShownAt(const Vec2& worldPoint) const {
 
 bool GameLayerItem::onTouchBegan(Touch* touch, Event*) {
     touchStart = convertTouchToNodeSpace(touch);
+    touchStartWorld = touch->getLocation();
     // Rows scrolled out of the list's window are hidden by its clip: they take no touch there.
     pressed = contains(touchStart) && isShownAt(touch->getLocation());
     return pressed;
 }
 
 void GameLayerItem::onTouchMoved(Touch* touch, Event*) {
-    pressed = touchStart.distance(convertTouchToNodeSpace(touch)) < kTapDistance;
+    // Measured on screen: a drag scrolls the list and the row with the finger, so in the row's own
+    // points the finger would hardly move and a scroll would count as a tap. With the list at rest
+    // the two measures are the same (the open panel is not scaled).
+    pressed = touchStartWorld.distance(touch->getLocation()) < kTapDistance;
 }
 
 void GameLayerItem::onTouchEnded(Touch* touch, Event*) {

@@ -22,7 +22,7 @@ public:
     static constexpr int kIconTag = 10;
     /// Row size in points.
     static constexpr float kHeight = 120.f;
-    /// A touch that moves this far (points, row coordinates) from where it began is not a tap.
+    /// A touch whose last move lies this far (points) from where it began is not a tap.
     static constexpr float kTapDistance = 20.f;
     /// Seconds the row waits after a failed icon download before it asks again.
     static constexpr float kIconRetrySeconds = 5.f;
@@ -63,7 +63,8 @@ private:
     std::string iconUrl;
     std::string iconFile;
     bool pressed = false;
-    engine::Vec2 touchStart;
+    engine::Vec2 touchStart;       // row points
+    engine::Vec2 touchStartWorld;  // design points
 
     bool iconRequestInFlight = false;
     float retryWait = 0.f;        // seconds left before the next icon request

@@ -6,6 +6,7 @@
 #include "engine/action/ActionEase.h"
 #include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"
+#include "engine/backend/Renderer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
@@ -47,6 +48,8 @@ bool MoreGame::initWithColor(const Color4B& color) {
     float width = visible.width * 0.9f;
     float height = visible.height * 0.9f;
     if (!LayerColor::initWithColor(color, width, height)) return false;
+    backgroundAlpha = color.a;
+    setOpacity(255);
     // Layers are placed by their lower-left corner and scale about their centre (the anchor).
     setPosition(origin.x + (visible.width - width) / 2, origin.y + (visible.height - height) / 2);
     setTouchEnabled(true);
@@ -88,6 +91,12 @@ bool MoreGame::initWithColor(const Color4B& color) {
 
     instance = this;
     return true;
+}
+
+void MoreGame::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) {
+    const Color3B& c = getColor();
+    auto alpha = static_cast<uint8_t>(static_cast<unsigned>(backgroundAlpha) * opacity / 255u);
+    renderer.drawSolidQuad(transform, Rect(Vec2::ZERO, getContentSize()), Color4B(c, alpha));
 }
 
 void MoreGame::showMoreGame() {

@@ -34,6 +34,12 @@ public:
     /// leaves the scene. Calls while it is already closing are ignored.
     void closeMoreGame();
 
+    /// The panel's own fill is drawn with the colour's alpha; the header and the rows on it stay
+    /// opaque (the engine multiplies a node's opacity into its children, so the layer itself keeps
+    /// full opacity).
+    uint8_t getBackgroundAlpha() const { return backgroundAlpha; }
+    void draw(engine::Renderer& renderer, const engine::AffineTransform& transform, uint8_t opacity) override;
+
     engine::ui::ListView* getList() const { return list; }
     engine::ui::Button* getCloseButton() const { return closeButton; }
 
@@ -41,4 +47,5 @@ private:
     static constexpr int kCloseActionTag = 2;
     engine::ui::ListView* list = nullptr;  // children
     engine::ui::Button* closeButton = nullptr;
+    uint8_t backgroundAlpha = 255;
 };
