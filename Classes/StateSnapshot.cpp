@@ -21,6 +21,11 @@ StateSnapshot::BattleWriter& battleWriter() {
     return writer;
 }
 
+std::string& battleSceneName() {
+    static std::string name;
+    return name;
+}
+
 std::string typeName(const Node* node) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(typeid(*node).name(), nullptr, nullptr, &status),
@@ -105,7 +110,10 @@ void writeContext(StateSnapshot::Writer& w) {
 }
 }  // namespace
 
-void StateSnapshot::setBattleWriter(BattleWriter writer) { battleWriter() = std::move(writer); }
+void StateSnapshot::setBattleWriter(BattleWriter writer, const std::string& sceneName) {
+    battleWriter() = std::move(writer);
+    battleSceneName() = sceneName;
+}
 
 std::string StateSnapshot::currentSceneName() {
     Director* director = Director::getInstance();
@@ -135,7 +143,7 @@ std::string StateSnapshot::toJson(unsigned long long frame) {
     w.Key("context");
     writeContext(w);
     w.Key("battle");
-    if (battleWriter() && scene == "GameScene") {
+    if (battleWriter() && scene == battleSceneName()) {
         w.StartObject();
         battleWriter()(w);
         w.EndObject();

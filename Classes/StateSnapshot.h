@@ -22,9 +22,9 @@ public:
 
     StateSnapshot() = delete;
 
-    /// Installs (or, with an empty function, removes) the writer of "battle"; the battle scene
-    /// registers it when it is built. Without one, or off the battle scene, "battle" is null.
-    static void setBattleWriter(BattleWriter writer);
+    /// Installs (or, with an empty function, removes) the writer of "battle", called while the
+    /// named scene is on screen; the battle code registers it. Otherwise "battle" is null.
+    static void setBattleWriter(BattleWriter writer, const std::string& sceneName = "GameScene");
     /// The class name of the main layer of the running scene (the incoming one during a
     /// transition), e.g. "MainMenuScene"; "" when nothing runs.
     static std::string currentSceneName();

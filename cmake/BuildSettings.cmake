@@ -19,4 +19,4 @@ else()
   set(FORTVALE_EFFECTIVE_CONFIG_URL "${FORTVALE_CONFIG_URL}")
 endif()
 
-configure_file(${CMAKE_SOURCE_DIR}/cmake/BuildSettings.h.in ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)

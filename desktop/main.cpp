@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -52,6 +53,15 @@ void writeState(const FrameFile& request, unsigned long long frame) {
     json += '\n';
     if (FileUtils::getInstance()->writeStringToFile(json, absolutePath(request.path)))
         ENGINE_LOG("Frame %llu: state written to %s", frame, request.path.c_str());
+}
+
+// SDL falls back to a window-less driver when no display is reachable; a window there would run
+// unseen. Asking for such a driver on purpose (SDL_VIDEODRIVER) is still allowed.
+bool hasRealDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if (requested && *requested) return true;
+    return driver && std::string(driver) != "offscreen" && std::string(driver) != "dummy";
 }
 
 // Esc: from the title (or the splash) it quits; anywhere else it goes back to the title.
@@ -106,10 +116,18 @@ int main(int argc, char** argv) {
         if (!offscreen->isValid()) return 1;
         host = offscreen.get();
     } else {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0 ||
-            !(window = std::make_unique<DesktopWindow>())->open("Fortvale", 800, 480)) {
+        std::string reason;
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+            reason = SDL_GetError();
+        } else if (!hasRealDisplay()) {
+            reason = std::string("only SDL's '") + SDL_GetCurrentVideoDriver() + "' video driver works here";
+        } else if (!(window = std::make_unique<DesktopWindow>())->open("Fortvale", 800, 480)) {
+            reason = SDL_GetError();
+        }
+        if (!reason.empty()) {
             std::fprintf(stderr, "fortvale: no display available (%s); run with --headless to play without a window\n",
-                         SDL_GetError());
+                         reason.c_str());
+            SDL_Quit();
             return 1;
         }
         host = window.get();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/action/Action.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 
@@ -13,6 +14,7 @@ ActionManager::~ActionManager() { removeAllActions(); }
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     action->retain();
+    target->retain();
     _entries.push_back({action, target, paused, false});
     action->startWithTarget(target);
 }
@@ -93,11 +95,14 @@ void ActionManager::sweep() {
     if (!_needsSweep) return;
     _needsSweep = false;
     // Release after compacting: a released action may free nodes whose destructors remove more actions.
-    std::vector<Action*> released;
+    std::vector<Entry> released;
     auto keep = std::stable_partition(_entries.begin(), _entries.end(), [](const Entry& e) { return !e.removed; });
-    for (auto it = keep; it != _entries.end(); ++it) released.push_back(it->action);
+    released.assign(keep, _entries.end());
     _entries.erase(keep, _entries.end());
-    for (Action* action : released) action->release();
+    for (Entry& entry : released) {
+        entry.action->release();
+        entry.target->release();
+    }
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
-// Steps every running action once per frame. Holds a reference to each action until it is done or
-// removed; targets are not retained (a node removes its actions when cleaned up or destroyed).
+// Steps every running action once per frame. Holds a reference to each action and to its target
+// until the action is done or removed, so that a call back may remove its own node from the
+// scene and still touch it before returning.
 #pragma once
 
 #include <cstddef>

@@ -16,9 +16,10 @@
 namespace engine {
 namespace {
 
-// Fonts by file and pixel size; opened once, kept for the run.
+// Fonts by file and pixel size; opened once, kept for the run (never destroyed, so they stay
+// reachable until the process ends).
 TTF_Font* openFont(const std::string& path, int pixelSize) {
-    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    static auto& fonts = *new std::map<std::pair<std::string, int>, TTF_Font*>();
     static std::set<std::string> reported;
     if (!TTF_WasInit() && TTF_Init() != 0) {
         if (reported.insert("").second) ENGINE_LOG_ERROR("Fonts unavailable: %s", TTF_GetError());

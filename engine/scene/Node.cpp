@@ -185,37 +185,33 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 
 // ---- life in the running scene ----
 
+void Node::forEachChildSafely(const std::function<void(Node*)>& action) {
+    // A copy, each child retained: a hook may add or remove siblings, or drop the last reference.
+    std::vector<Node*> children(_children);
+    for (Node* child : children) child->retain();
+    for (Node* child : children) {
+        if (child->_parent == this) action(child);
+        child->release();
+    }
+}
+
 void Node::onEnter() {
     _running = true;
     Director* director = Director::getInstance();
     director->getScheduler()->resumeTarget(this);
     director->getActionManager()->resumeTarget(this);
     director->getEventDispatcher()->resumeEventListenersForTarget(this);
-    // Copy: an enter handler may add or remove siblings.
-    std::vector<Node*> children(_children);
-    for (Node* child : children) child->retain();
-    for (Node* child : children) {
-        if (child->_parent == this && !child->_running) child->onEnter();
-        child->release();
-    }
+    forEachChildSafely([](Node* child) {
+        if (!child->_running) child->onEnter();
+    });
 }
 
 void Node::onEnterTransitionDidFinish() {
-    std::vector<Node*> children(_children);
-    for (Node* child : children) child->retain();
-    for (Node* child : children) {
-        if (child->_parent == this) child->onEnterTransitionDidFinish();
-        child->release();
-    }
+    forEachChildSafely([](Node* child) { child->onEnterTransitionDidFinish(); });
 }
 
 void Node::onExitTransitionDidStart() {
-    std::vector<Node*> children(_children);
-    for (Node* child : children) child->retain();
-    for (Node* child : children) {
-        if (child->_parent == this) child->onExitTransitionDidStart();
-        child->release();
-    }
+    forEachChildSafely([](Node* child) { child->onExitTransitionDidStart(); });
 }
 
 void Node::onExit() {
@@ -224,12 +220,9 @@ void Node::onExit() {
     director->getScheduler()->pauseTarget(this);
     director->getActionManager()->pauseTarget(this);
     director->getEventDispatcher()->pauseEventListenersForTarget(this);
-    std::vector<Node*> children(_children);
-    for (Node* child : children) child->retain();
-    for (Node* child : children) {
-        if (child->_parent == this && child->_running) child->onExit();
-        child->release();
-    }
+    forEachChildSafely([](Node* child) {
+        if (child->_running) child->onExit();
+    });
 }
 
 void Node::cleanup() {

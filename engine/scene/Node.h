@@ -153,6 +153,7 @@ protected:
 
 private:
     void insertChild(Node* child, int localZOrder);
+    void forEachChildSafely(const std::function<void(Node*)>& action);
     void detachChild(size_t index, bool cleanup);
     static bool drawsBefore(const Node* a, const Node* b);
 

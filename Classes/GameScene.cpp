@@ -1,0 +1,544 @@
+#include "GameScene.h"
+
+#include <cstdio>
+#include <string>
+
+#include "Blast.h"
+#include "Born.h"
+#include "Brick.h"
+#include "Entity.h"
+#include "GameManager.h"
+#include "JoystickLayer.h"
+#include "MainMenuScene.h"
+#include "PlayerEntity.h"
+#include "ScoreScene.h"
+#include "SoundManager.h"
+#include "StateSnapshot.h"
+#include "engine/action/ActionComposite.h"
+#include "engine/action/ActionInstant.h"
+#include "engine/action/ActionInterval.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/TransitionScene.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/tilemap/TMXLayer.h"
+#include "engine/tilemap/TMXTiledMap.h"
+
+// ---- Combat classes: the one place where they plug in -------------------------------------------
+// The bullet pool (tag 12), the enemy spawner (13) and the power-up manager (15) are built in
+// buildCombatNodes() and found by getBulletCache(), getEnemyCache() and getToolCache(), which then
+// return findOnMap<T>(tag, ...) like getDefaultPlayer(). Until those classes exist the look-ups
+// report their message and return nullptr, and every caller copes with that.
+// -------------------------------------------------------------------------------------------------
+
+using namespace engine;
+
+const char* const GameScene::kHideProtectHomeKey = "hidenProtectHome";
+
+namespace {
+GameScene* currentGameScene = nullptr;
+// The one brick grid of the process; every battle scene clears it when it initialises.
+int brickGrid[GameScene::kBrickCount];
+
+const Rect kScreenRect(192.f, 32.f, 416.f, 416.f);
+constexpr int kMapColumns = 26;
+constexpr float kTileSize = 16.f;
+const Color4B kWhite(255, 255, 255, 255);
+
+bool isBaseWall(int column, int row) {
+    if (column == 11 || column == 14) return row >= 23 && row <= 25;
+    return (column == 12 || column == 13) && row == 23;
+}
+
+Label* makePanelLabel(const std::string& text, const Size& panel) {
+    Label* label = Label::createWithSystemFont(text, "fonts/bahamas.ttf", 24);
+    label->setAlignment(TextHAlignment::LEFT, TextVAlignment::TOP);
+    label->setTextColor(kWhite);
+    label->setAnchorPoint(Vec2(0.f, 0.5f));
+    label->setPosition(70.f, panel.height / 2);
+    return label;
+}
+
+// Looks up a child of `parent` by tag and checks its type; `operation` and `message` go into the
+// assertion report when it is missing or of another type.
+template <typename T>
+T* findChild(const Node* parent, int tag, const char* operation, const char* message) {
+    T* found = parent ? dynamic_cast<T*>(parent->getChildByTag(tag)) : nullptr;
+    if (!found) {
+        std::string report = std::string(operation) + ": " + message;
+        Log::assertFailed(report.c_str(), "Classes/GameScene", __LINE__);
+    }
+    return found;
+}
+
+void reportMissing(const char* operation, const char* message) {
+    std::string report = std::string(operation) + ": " + message;
+    Log::assertFailed(report.c_str(), "Classes/GameScene", __LINE__);
+}
+}  // namespace
+
+Scene* GameScene::createScene() {
+    Scene* scene = Scene::create();
+    if (GameScene* layer = GameScene::create()) {
+        scene->addChild(layer, 0, kLayerTag);
+    } else {
+        // The stage could not be built (the reason is logged): leave for the main menu as soon as
+        // this scene runs, so that whoever asked for it still gets a scene to show.
+        scene->scheduleOnce([](float) { Director::getInstance()->replaceScene(MainMenuScene::createScene()); }, 0.f,
+                            "leaveBrokenStage");
+    }
+    return scene;
+}
+
+GameScene* GameScene::getCurrentGameScene() {
+    if (!currentGameScene) Log::assertFailed("GameScene instance not yet initialized!", "Classes/GameScene", __LINE__);
+    return currentGameScene;
+}
+
+Rect GameScene::getScreenRect() { return kScreenRect; }
+
+GameScene::GameScene() = default;
+
+GameScene::~GameScene() {
+    clearHomeBricks();
+    if (currentGameScene == this) currentGameScene = nullptr;
+}
+
+bool GameScene::init() {
+    if (!Layer::init()) return false;
+    currentGameScene = this;
+    for (int& cell : brickGrid) cell = 0;
+    setBricks(brickGrid);
+
+    buildDisplay();
+    if (!initLevel()) {
+        currentGameScene = nullptr;
+        return false;
+    }
+    paused = false;
+    soundOn = SoundManager::getSoundPlay();
+    registerSnapshotWriter();
+    return true;
+}
+
+void GameScene::buildDisplay() {
+    Size visible = Director::getInstance()->getVisibleSize();
+    addChild(LayerColor::create(Color4B(36, 34, 35, 255), visible.width, visible.height), -10);
+
+    LayerColor* frame = LayerColor::create(kWhite, 430.f, 430.f);
+    frame->setPosition(185.f, 25.f);
+    addChild(frame);
+    LayerColor* field = LayerColor::create(Color4B(0, 0, 0, 255), kScreenRect.size.width, kScreenRect.size.height);
+    field->setPosition(kScreenRect.origin);
+    addChild(field);
+
+    Sprite* pauseBack = Sprite::create("bg_menu_pause.png");
+    pauseBack->setPosition(92.f, 420.f);
+    addChild(pauseBack);
+    pauseItem = MenuItemImage::create("icon_pause.png", "icon_play.png", [this](Ref*) { onPauseTapped(); });
+    pauseItem->setPosition(92.f, 420.f);
+
+    Sprite* soundBack = Sprite::create("bg_menu_pause.png");
+    soundBack->setPosition(92.f, 320.f);
+    addChild(soundBack);
+    soundItem = MenuItemImage::create("sound_on.png", "sound_off.png", [this](Ref*) { onSoundTapped(); });
+    soundItem->setPosition(92.f, 320.f);
+
+    Menu* menu = Menu::create(pauseItem, soundItem);
+    menu->setPosition(0.f, 0.f);
+    addChild(menu);
+
+    Sprite* livesPanel = Sprite::create("bg_panel.png");
+    livesPanel->setPosition(705.f, 300.f);
+    const Size& panel = livesPanel->getContentSize();
+    Sprite* tankIcon = Sprite::createWithSpriteFrameName("tank11.png");
+    tankIcon->setAnchorPoint(Vec2(0.f, 0.5f));
+    tankIcon->setPosition(30.f, panel.height / 2);
+    livesPanel->addChild(tankIcon);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", GameManager::getInstance()->getLives() - 1);
+    livesLabel = makePanelLabel(text, panel);
+    livesPanel->addChild(livesLabel, 0, kLivesLabelTag);
+    addChild(livesPanel);
+
+    Sprite* enemyPanel = Sprite::create("bg_enemy.png");
+    enemyPanel->setAnchorPoint(Vec2(0.5f, 1.f));
+    enemyPanel->setPosition(705.f, 455.f);
+    addChild(enemyPanel);
+}
+
+bool GameScene::initLevel() {
+    homeProtected = false;
+    const int level = GameManager::getInstance()->getLevel();
+
+    Sprite* stagePanel = Sprite::create("bg_panel.png");
+    stagePanel->setPosition(705.f, 200.f);
+    const Size& panel = stagePanel->getContentSize();
+    Sprite* flag = Sprite::create("flag.png");
+    flag->setAnchorPoint(Vec2(0.f, 0.5f));
+    flag->setPosition(30.f, panel.height / 2);
+    stagePanel->addChild(flag);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", level);
+    stageLabel = makePanelLabel(text, panel);
+    stagePanel->addChild(stageLabel);
+    addChild(stagePanel);
+
+    char mapFile[32];
+    std::snprintf(mapFile, sizeof mapFile, "map/tank%d.tmx", level);
+    if (!FileUtils::getInstance()->isFileExist(mapFile)) {
+        ENGINE_LOG_ERROR("GameScene: stage %d has no map (%s); going back to the main menu", level, mapFile);
+        return false;
+    }
+    TMXTiledMap* map = TMXTiledMap::create(mapFile);
+    if (!map) {
+        ENGINE_LOG_ERROR("GameScene: the map of stage %d (%s) cannot be read; going back to the main menu", level,
+                         mapFile);
+        return false;
+    }
+    addChild(map, 1, kTileMapTag);
+    map->setPosition(kScreenRect.origin);
+
+    if (TMXLayer* top = map->getLayer("TopLayer")) top->setLocalZOrder(10);
+    if (TMXLayer* home = map->getLayer("HomeLayer")) {
+        home->setLocalZOrder(10);
+        home->setVisible(false);
+    }
+    bricksLayer = map->getLayer("bricksLayer");
+    if (!bricksLayer) {
+        ENGINE_LOG_ERROR("GameScene: %s has no layer \"bricksLayer\"; going back to the main menu", mapFile);
+        removeChild(map);
+        return false;
+    }
+    bricksLayer->setLocalZOrder(-10);
+
+    clearHomeBricks();
+    for (int column = 0; column < kMapColumns; ++column)
+        for (int row = 0; row < kMapColumns; ++row)
+            if (isBaseWall(column, row))
+                homeBricks.push_back(new Brick(Vec2(static_cast<float>(column), static_cast<float>(row)), kBrickGid));
+
+    Sprite* boss = Sprite::createWithSpriteFrameName("boss.png");
+    boss->setPosition(208.f, 16.f);
+    map->addChild(boss, -10, kBossTag);
+
+    // Fragments have a container of their own: their tags are grid indices, which would collide
+    // with the tags 12 to 17 of the map's other children.
+    fragments = Node::create();
+    map->addChild(fragments, 0, kFragmentsTag);
+
+    // Every stage plays its own enemy table; the spawner reads it while it is built.
+    initAPPlistFile();
+    buildCombatNodes();
+
+    PlayerEntity* player = PlayerEntity::createPlayer(PLAYER_TYPE_1);
+    if (player) {
+        const Size& size = player->getContentSize();
+        player->setPosition(128.f + size.width / 2, size.height / 2);
+        player->setVisible(false);
+        map->addChild(player, 1, kPlayerTag);
+    }
+
+    if (JoystickLayer* controls = JoystickLayer::create(player)) addChild(controls);
+
+    runAction(Sequence::create(DelayTime::create(kBeginDelay), CallFunc::create([this] { begin(); })));
+    return true;
+}
+
+void GameScene::buildCombatNodes() {
+    // Plug-in point (see the top of this file), z order 1 each, in this order:
+    //   enemy spawner  -> map->addChild(EnemyCache::create(), 1, kEnemyCacheTag);
+    //   bullet pool    -> map->addChild(BulletCache::create(), 1, kBulletCacheTag);
+    //   power-ups      -> map->addChild(ToolCache::create(), 1, kToolCacheTag);
+}
+
+void GameScene::initAPPlistFile() {
+    stageEnemyTable.clear();
+    const int level = GameManager::getInstance()->getLevel();
+    const char* file = "AI/AI.plist";
+    if (!FileUtils::getInstance()->isFileExist(file)) {
+        ENGINE_LOG_WARNING("GameScene: no %s; every enemy of stage %d is of the basic type", file, level);
+        return;
+    }
+    ValueMap stages = FileUtils::getInstance()->getValueMapFromFile(file);
+    char key[32];
+    std::snprintf(key, sizeof key, "leve%d", level);
+    auto entry = stages.find(key);
+    if (entry == stages.end() || entry->second.getType() != Value::Type::MAP) {
+        ENGINE_LOG_WARNING("GameScene: %s has no table \"%s\"; every enemy of stage %d is of the basic type", file, key,
+                           level);
+        return;
+    }
+    stageEnemyTable = entry->second.asValueMap();
+}
+
+int GameScene::getStageEnemyType(int n) const {
+    auto found = stageEnemyTable.find(std::to_string(n));
+    return found == stageEnemyTable.end() ? 0 : found->second.asInt();
+}
+
+void GameScene::clearHomeBricks() {
+    for (Brick* brick : homeBricks) brick->release();
+    homeBricks.clear();
+}
+
+TMXTiledMap* GameScene::getTileMap() const {
+    return findChild<TMXTiledMap>(this, kTileMapTag, "getTileMap", "node is not a TMXTiledMap!");
+}
+
+PlayerEntity* GameScene::getDefaultPlayer() const {
+    TMXTiledMap* map = getTileMap();
+    return map ? findChild<PlayerEntity>(map, kPlayerTag, "getDefaultPlayer", "node is not a PlayerEntity!") : nullptr;
+}
+
+Sprite* GameScene::getDefaultBoss() const {
+    TMXTiledMap* map = getTileMap();
+    return map ? findChild<Sprite>(map, kBossTag, "getDefaultBoss", "node is not a Sprite!") : nullptr;
+}
+
+EnemyCache* GameScene::getEnemyCache() const {
+    reportMissing("getEnemyCache", "node is not a EnemyCache!");
+    return nullptr;
+}
+
+BulletCache* GameScene::getBulletCache() const {
+    reportMissing("getBulletCache", "node is not a BulletCache!");
+    return nullptr;
+}
+
+ToolCache* GameScene::getToolCache() const {
+    reportMissing("getToolCache", "node is not a toolcache!");
+    return nullptr;
+}
+
+Node* GameScene::getEnemyBatch() const {
+    // Plug-in point: EnemyCache* cache = getEnemyCache(); return cache ? cache->getBatch() : nullptr;
+    return nullptr;
+}
+
+void GameScene::onEnter() { Layer::onEnter(); }
+
+void GameScene::onExit() { Layer::onExit(); }
+
+void GameScene::update(float) {
+    int reserve = GameManager::getInstance()->getLives() - 1;
+    if (reserve >= 0 && livesLabel) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", reserve);
+        if (livesLabel->getString() != text) livesLabel->setString(text);
+    }
+}
+
+void GameScene::begin() {
+    addStar();
+    scheduleUpdate();
+}
+
+void GameScene::addStar() {
+    TMXTiledMap* map = getTileMap();
+    if (!map) return;
+    Born* star = Born::createBorn();
+    star->setPosition(kPlayerSpawnX, kPlayerSpawnY);
+    star->blast();
+    map->addChild(star);
+    runAction(Sequence::create(DelayTime::create(kShowPlayerDelay), CallFunc::create([this] { showPlayer(); })));
+}
+
+void GameScene::showPlayer() {
+    PlayerEntity* player = getDefaultPlayer();
+    if (!player) return;
+    player->setVisible(true);
+    player->showArmor(kEntryShieldSeconds);
+}
+
+void GameScene::gameOver() {
+    GameManager* game = GameManager::getInstance();
+    if (game->getOver()) return;
+    game->setOver(true);
+    TMXTiledMap* map = getTileMap();
+    Sprite* boss = getDefaultBoss();
+    if (map && boss) {
+        Blast* blast = Blast::createBlast();
+        blast->setPosition(boss->getPosition());
+        blast->boom();
+        map->addChild(blast, 2);
+        boss->setSpriteFrame("fail.png");
+    }
+    showOver();
+}
+
+void GameScene::showOver() {
+    SoundManager::playEffect(EFFECT_GAMEOVER);
+    GameManager::getInstance()->setOver(true);
+    Size window = Director::getInstance()->getWinSize();
+    Sprite* banner = Sprite::create("gameover.png");
+    banner->setPosition(window.width / 2, 4.f - banner->getContentSize().height);
+    addChild(banner, 100);
+    banner->runAction(MoveTo::create(3.f, Vec2(window.width / 2, window.height / 2)));
+    runAction(Sequence::create(DelayTime::create(kScoreDelay), CallFunc::create([this] { showScore(); })));
+}
+
+void GameScene::showScore() {
+    Scene* tally = ScoreScene::createScene();
+    Director::getInstance()->replaceScene(TransitionFade::create(kScoreFadeSeconds, tally, Color3B(255, 255, 255)));
+}
+
+void GameScene::showProtectHome() {
+    homeProtected = true;
+    for (Brick* brick : homeBricks) {
+        const Vec2& tile = brick->getTileCoord();
+        if (bricksLayer) bricksLayer->setTileGID(kSteelGid, tile);
+        int q = static_cast<int>(tile.y) * 104 + static_cast<int>(tile.x) * 4;
+        for (int k = 0; k < 4; ++k) {
+            if (bricks) bricks[q + k] = 0;
+            removeFragment(q + k);
+        }
+    }
+}
+
+void GameScene::hidenProtectHome(float) {
+    homeProtected = false;
+    for (Brick* brick : homeBricks)
+        if (bricksLayer) bricksLayer->setTileGID(brick->getGid(), brick->getTileCoord());
+}
+
+Sprite* GameScene::getFragment(int index) const {
+    return fragments ? dynamic_cast<Sprite*>(fragments->getChildByTag(index)) : nullptr;
+}
+
+Sprite* GameScene::addFragment(const Vec2& tileCoord, int quarter) {
+    if (!fragments) return nullptr;
+    const float column = tileCoord.x, row = tileCoord.y;
+    Vec2 corner(column * kTileSize, kScreenRect.size.height - row * kTileSize);
+    Vec2 centre = corner + Vec2(static_cast<float>(quarter % 2) * 8.f + 4.f, -(static_cast<float>(quarter / 2) * 8.f + 4.f));
+    Sprite* fragment = Sprite::createWithSpriteFrameName("frag.png");
+    fragment->setPosition(centre);
+    fragments->addChild(fragment, 0, static_cast<int>(row * 104.f + column * 4.f + static_cast<float>(quarter)));
+    return fragment;
+}
+
+void GameScene::removeFragment(int index) {
+    if (!fragments) return;
+    while (Node* fragment = fragments->getChildByTag(index)) fragments->removeChild(fragment, true);
+}
+
+void GameScene::onPauseTapped() {
+    paused = !paused;
+    Director* director = Director::getInstance();
+    if (paused) {
+        SoundManager::playEffect(EFFECT_PAUSE);
+        pauseItem->selected();
+        director->pause();
+    } else {
+        director->resume();
+        pauseItem->unselected();
+    }
+}
+
+void GameScene::onSoundTapped() {
+    soundOn = !soundOn;
+    if (soundOn) {
+        soundItem->selected();
+        SoundManager::setSoundPlay(true);
+        SoundManager::playEffect(EFFECT_SOUNDON);
+    } else {
+        SoundManager::playEffect(EFFECT_SOUNDOFF);
+        soundItem->unselected();
+        SoundManager::setSoundPlay(false);
+    }
+}
+
+namespace {
+// The "battle" member of the state snapshot. Its shape stays fixed as the combat classes land:
+//   {"stage", "paused", "soundOn", "homeProtected", "over",
+//    "player": {"x", "y", "rotation", "type", "visible", "mode", "reload"} or null,
+//    "enemies": [{"x", "y", "rotation", "visible", "frame", "life", "reload"}],
+//    "bullets": [{"x", "y", "rotation", "player"}], "tools": [{"x", "y", "kind", "visible"}],
+//    "bricks": [grid indices of shot-away quarters, ascending]}
+void writeBattle(StateSnapshot::Writer& w) {
+    GameScene* scene = currentGameScene;
+    if (!scene) return;
+    w.Key("stage");
+    w.Int(GameManager::getInstance()->getLevel());
+    w.Key("paused");
+    w.Bool(scene->isPaused());
+    w.Key("soundOn");
+    w.Bool(scene->isSoundOn());
+    w.Key("homeProtected");
+    w.Bool(scene->getHomeProtected());
+    w.Key("over");
+    w.Bool(GameManager::getInstance()->getOver());
+
+    w.Key("player");
+    TMXTiledMap* map = dynamic_cast<TMXTiledMap*>(scene->getChildByTag(GameScene::kTileMapTag));
+    PlayerEntity* player = map ? dynamic_cast<PlayerEntity*>(map->getChildByTag(GameScene::kPlayerTag)) : nullptr;
+    if (player) {
+        w.StartObject();
+        w.Key("x");
+        w.Double(player->getPositionX());
+        w.Key("y");
+        w.Double(player->getPositionY());
+        w.Key("rotation");
+        w.Double(player->getRotation());
+        w.Key("type");
+        w.Int(static_cast<int>(player->getPlayerType()));
+        w.Key("visible");
+        w.Bool(player->isVisible());
+        w.Key("mode");
+        w.Int(player->getMode());
+        w.Key("reload");
+        w.Bool(player->getReload());
+        w.EndObject();
+    } else {
+        w.Null();
+    }
+
+    w.Key("enemies");
+    w.StartArray();
+    if (Node* batch = scene->getEnemyBatch()) {
+        for (Node* child : batch->getChildren()) {
+            auto* enemy = dynamic_cast<Entity*>(child);
+            if (!enemy) continue;
+            w.StartObject();
+            w.Key("x");
+            w.Double(enemy->getPositionX());
+            w.Key("y");
+            w.Double(enemy->getPositionY());
+            w.Key("rotation");
+            w.Double(enemy->getRotation());
+            w.Key("visible");
+            w.Bool(enemy->isVisible());
+            w.Key("frame");
+            w.String(enemy->getFrameName().c_str());
+            w.Key("life");
+            w.Int(enemy->getLife());
+            w.Key("reload");
+            w.Bool(enemy->getReload());
+            w.EndObject();
+        }
+    }
+    w.EndArray();
+    // Plug-in point: the bullets in flight and the power-up items on the field.
+    w.Key("bullets");
+    w.StartArray();
+    w.EndArray();
+    w.Key("tools");
+    w.StartArray();
+    w.EndArray();
+
+    w.Key("bricks");
+    w.StartArray();
+    if (const int* grid = scene->getBricks())
+        for (int i = 0; i < GameScene::kBrickCount; ++i)
+            if (grid[i] != 0) w.Int(i);
+    w.EndArray();
+}
+}  // namespace
+
+void GameScene::registerSnapshotWriter() { StateSnapshot::setBattleWriter(writeBattle); }

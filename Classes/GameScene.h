@@ -1,0 +1,167 @@
+// The layer on which one stage is played: the display around the field, the battlefield built from
+// the stage's tile map, the player's entry, pause and sound, the base fortification, game over and
+// the hand-over to the score tally. Battle objects find each other through the current battle scene
+// and the fixed tags of the tile map's children.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Value.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Label;
+class MenuItemImage;
+class Scene;
+class Sprite;
+class TMXLayer;
+class TMXTiledMap;
+}  // namespace engine
+
+class Brick;
+class BulletCache;
+class EnemyCache;
+class PlayerEntity;
+class ToolCache;
+
+class GameScene : public engine::Layer {
+public:
+    // Tags: the tile map among the scene layer's children, the layer in its scene, the battle
+    // objects among the tile map's children, the lives label on its panel.
+    static constexpr int kTileMapTag = 1;
+    static constexpr int kLayerTag = 2;
+    static constexpr int kBulletCacheTag = 12;
+    static constexpr int kEnemyCacheTag = 13;
+    static constexpr int kToolCacheTag = 15;
+    static constexpr int kPlayerTag = 16;
+    static constexpr int kBossTag = 17;
+    static constexpr int kLivesLabelTag = 18;
+    /// The fragment container on the tile map; its children are tagged by brick-grid index.
+    static constexpr int kFragmentsTag = 19;
+
+    /// Quarters of the 26 x 26 tiles: index row x 104 + column x 4 + quarter.
+    static constexpr int kBrickCount = 2704;
+    /// The GIDs the fortification writes: brick and steel.
+    static constexpr int kBrickGid = 1;
+    static constexpr int kSteelGid = 3;
+    /// Where the player's tank enters and re-enters, in map points.
+    static constexpr float kPlayerSpawnX = 144.f;
+    static constexpr float kPlayerSpawnY = 16.f;
+    /// Seconds: battlefield built -> begin; star -> tank; shield on entry; fortification; game
+    /// over -> tally; the fade to the tally.
+    static constexpr float kBeginDelay = 1.0f;
+    static constexpr float kShowPlayerDelay = 1.1f;
+    static constexpr float kEntryShieldSeconds = 3.f;
+    static constexpr float kFortifySeconds = 10.f;
+    static constexpr float kScoreDelay = 3.f;
+    static constexpr float kScoreFadeSeconds = 2.f;
+    /// The key under which hidenProtectHome is scheduled on the scene.
+    static const char* const kHideProtectHomeKey;
+
+    /// A new engine scene holding a new battle layer (z 0, tag 2). When the stage cannot be built
+    /// the scene, once running, goes back to the main menu instead.
+    static engine::Scene* createScene();
+    ENGINE_CREATE_FUNC(GameScene)
+    /// The battle scene that initialised last; nullptr (reported) before the first one.
+    static GameScene* getCurrentGameScene();
+    /// The battlefield rectangle in design points: origin (192, 32), 416 x 416.
+    static engine::Rect getScreenRect();
+
+    GameScene();
+    ~GameScene() override;
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    /// Keeps the lives display current.
+    void update(float dt) override;
+
+    /// The process-wide brick grid (kBrickCount cells, 0 intact, 1 shot away).
+    virtual int* getBricks() const { return bricks; }
+    virtual void setBricks(int* grid) { bricks = grid; }
+
+    /// Builds the battlefield from "map/tank%d.tmx" of the current stage. False (one log line)
+    /// when the map cannot be read or has no "bricksLayer"; the scene is then unusable.
+    bool initLevel();
+    /// Fills the stage enemy table from "AI/AI.plist", entry "leve%d"; missing: the table stays empty.
+    void initAPPlistFile();
+
+    // Look-ups by tag; each reports its message and returns nullptr when the node is missing or of
+    // another type. Returned pointers are not owned and live as long as the node stays on the map.
+    engine::TMXTiledMap* getTileMap() const;
+    PlayerEntity* getDefaultPlayer() const;
+    engine::Sprite* getDefaultBoss() const;
+    EnemyCache* getEnemyCache() const;
+    BulletCache* getBulletCache() const;
+    ToolCache* getToolCache() const;
+    /// The sprite batch holding the enemy tanks (through the enemy spawner), nullptr when there is
+    /// none; the tank probes walk its children.
+    engine::Node* getEnemyBatch() const;
+
+    /// Starts play: the player's entry and the per-frame handler.
+    void begin();
+    /// Shows the spawn star at the player's spawn point; the tank follows kShowPlayerDelay later.
+    void addStar();
+    /// Shows the player's tank with its entry shield.
+    void showPlayer();
+    /// The base was hit while unprotected: explosion, broken base, game-over sequence. Once.
+    void gameOver();
+    /// The game-over banner rises to the centre; the score tally follows kScoreDelay later.
+    void showOver();
+    /// Replaces the running scene with the score tally through a fade through white.
+    void showScore();
+    /// Turns the eight base-wall tiles to steel and clears their damage.
+    void showProtectHome();
+    /// Puts the base-wall tiles back as whole brick.
+    void hidenProtectHome(float dt);
+
+    bool getHomeProtected() const { return homeProtected; }
+    void setHomeProtected(bool value) { homeProtected = value; }
+    bool isPaused() const { return paused; }
+    bool isSoundOn() const { return soundOn; }
+    /// Keys "1".."20": the enemy type of each of the stage's enemies; missing keys read as 0.
+    const engine::ValueMap& getStageEnemyTable() const { return stageEnemyTable; }
+    /// The type of the stage's n-th enemy (1-based); 0 when the table has no entry.
+    int getStageEnemyType(int n) const;
+    /// The eight base-wall records, in tile-walk order.
+    const std::vector<Brick*>& getHomeBricks() const { return homeBricks; }
+    /// "bricksLayer" of the stage's map (not owned; lives with the map).
+    engine::TMXLayer* getBricksLayer() const { return bricksLayer; }
+    engine::Label* getLivesLabel() const { return livesLabel; }
+    engine::Label* getStageLabel() const { return stageLabel; }
+    engine::MenuItemImage* getPauseItem() const { return pauseItem; }
+    engine::MenuItemImage* getSoundItem() const { return soundItem; }
+
+    /// The container of the brick fragments, a child of the tile map.
+    engine::Node* getFragments() const { return fragments; }
+    /// The fragment over brick-grid cell `index`, or nullptr.
+    engine::Sprite* getFragment(int index) const;
+    /// Puts a "frag.png" fragment over quarter `quarter` (0..3) of tile (column, row) and returns it.
+    engine::Sprite* addFragment(const engine::Vec2& tileCoord, int quarter);
+    /// Removes the fragment over cell `index`, if any.
+    void removeFragment(int index);
+
+    /// The pause and sound buttons' actions.
+    void onPauseTapped();
+    void onSoundTapped();
+
+private:
+    void buildDisplay();
+    void buildCombatNodes();
+    void clearHomeBricks();
+    void registerSnapshotWriter();
+
+    int* bricks = nullptr;
+    engine::TMXLayer* bricksLayer = nullptr;  // lives with the tile map
+    bool homeProtected = false;
+    engine::ValueMap stageEnemyTable;
+    std::vector<Brick*> homeBricks;  // retained
+    engine::Label* livesLabel = nullptr;  // child of the lives panel
+    engine::Label* stageLabel = nullptr;  // child of the stage panel
+    bool paused = false;
+    bool soundOn = true;
+    engine::MenuItemImage* pauseItem = nullptr;  // children of the menu
+    engine::MenuItemImage* soundItem = nullptr;
+    engine::Node* fragments = nullptr;  // child of the tile map
+};

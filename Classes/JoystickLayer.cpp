@@ -1,0 +1,70 @@
+#include "JoystickLayer.h"
+
+#include "GameScene.h"
+#include "JoystickPad.h"
+#include "PlayerEntity.h"
+#include "SoundManager.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Sprite.h"
+
+// ---- Combat classes: where the bullet pool plugs in ----------------------------------------------
+// fire(): pool->shootBulletFrom(player->getStartPos(), player->getBulletVelocity(), "bullet.png", true,
+//         player) once the checks have passed.
+// -------------------------------------------------------------------------------------------------
+
+using namespace engine;
+
+JoystickLayer* JoystickLayer::create(PlayerEntity* tank) {
+    JoystickLayer* layer = new JoystickLayer();
+    if (layer->init(tank)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool JoystickLayer::init(PlayerEntity* player) {
+    if (!Layer::init()) return false;
+    tank = player;
+    Size window = Director::getInstance()->getWinSize();
+
+    pad = JoystickPad::createWithFrameName("direction.png", kPadRadius);
+    if (pad) {
+        pad->setPlayer(player);
+        pad->setPosition(kPadX, kPadY);
+        addChild(pad);
+    } else {
+        ENGINE_LOG_ERROR("JoystickLayer: no \"direction.png\" frame; the direction pad is missing");
+    }
+
+    Sprite* normal = Sprite::createWithSpriteFrameName("btn_fire2.png");
+    Sprite* pressedLook = Sprite::createWithSpriteFrameName("btn_fire1.png");
+    if (!normal) normal = Sprite::create();
+    if (!pressedLook) pressedLook = Sprite::create();
+    normal->setOpacity(kFireOpacity);
+    pressedLook->setOpacity(kFireOpacity);
+    fireItem = MenuItemSprite::create(normal, pressedLook, [this](Ref*) { fire(); });
+    fireItem->setPosition(0.f, 0.f);
+    fireMenu = Menu::create(fireItem);
+    fireMenu->setPosition(window.width - fireItem->getContentSize().width / 2 - kFireRightMargin, kFireY);
+    addChild(fireMenu);
+    return true;
+}
+
+void JoystickLayer::fire() {
+    GameScene* scene = GameScene::getCurrentGameScene();
+    if (!scene) return;
+    PlayerEntity* player = scene->getDefaultPlayer();
+    if (!player || !player->isVisible() || player->getReload()) return;
+    BulletCache* pool = scene->getBulletCache();
+    // Without a bullet pool there is nothing to fire; the flag must not be set, or it would never clear.
+    if (!pool) return;
+    player->setReload(true);
+    SoundManager::playEffect(EFFECT_SHOOT);
+    // Plug-in point (see the top): pool->shootBulletFrom(...).
+    if (tank) ENGINE_LOG_DEBUG("%f, %f", static_cast<double>(tank->getPositionX()), static_cast<double>(tank->getPositionY()));
+}

@@ -1,0 +1,218 @@
+#!/usr/bin/python3
+"""Checks the Android host activity without the Android SDK: it compiles with javac against the
+stand-ins in tests/android/stubs/, javap shows every static method the game's NativeUtils calls
+with the JNI signature it calls it with, the activity sits where the build settings' host class
+path says, and its input checks (package names, asset paths) hold on a real JVM.
+
+The expected methods come from Classes/NativeUtils.cpp when it exists (every JniHelper call in it);
+without it, from the table below."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.environ.get("FORTVALE_SOURCE_DIR") or os.getcwd()
+ANDROID = os.path.join(ROOT, "android")
+JAVA_SOURCES = os.path.join(ANDROID, "app", "src", "main", "java")
+STUBS = os.path.join(ROOT, "tests", "android", "stubs")
+CHECKS = os.path.join(ROOT, "tests", "android", "checks")
+NATIVE_UTILS = os.path.join(ROOT, "Classes", "NativeUtils.cpp")
+BUILD_SETTINGS = os.path.join(ROOT, "cmake", "BuildSettings.cmake")
+MANIFEST = os.path.join(ANDROID, "app", "src", "main", "AndroidManifest.xml")
+JNI_CMAKE = os.path.join(ANDROID, "app", "jni", "CMakeLists.txt")
+
+# The host's static methods: name -> JNI signature.
+FALLBACK_METHODS = {
+    "getEmeiDevice": "()Ljava/lang/String;",
+    "initTracker": "(Ljava/lang/String;)V",
+    "initOneSignal": "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+    "initAds": "(Ljava/lang/String;Ljava/lang/String;I)V",
+    "showAd": "()V",
+    "showFullScreen": "()V",
+    "openGooglePlus": "(Ljava/lang/String;)V",
+    "checkAppInstalled": "(Ljava/lang/String;)Z",
+    "sendLog": "(Ljava/lang/String;Ljava/lang/String;)V",
+    "getOtherApp": "(Ljava/lang/String;)V",
+}
+RETURN_OF_CALL = {"Void": "V", "Boolean": "Z", "Int": "I", "String": "Ljava/lang/String;"}
+
+# (kind, text, expected): the activity's own input checks.
+INPUT_CASES = [
+    ("package", "com.example.game", True),
+    ("package", "com.fortvale.tankbattle", True),
+    ("package", "a.b_2.C3", True),
+    ("package", "com", False),                          # one segment is no package name
+    ("package", "", False),
+    ("package", None, False),
+    ("package", "com..example", False),
+    ("package", ".com.example", False),
+    ("package", "com.example.", False),
+    ("package", "1com.example", False),
+    ("package", "com.1example", False),
+    ("package", "com.example&referrer=x", False),      # would add a store-link parameter
+    ("package", "com.example/../../x", False),
+    ("package", "com.example\n", False),
+    ("package", "com.ex\u00e4mple", False),
+    ("package", "a." + "b" * 254, False),               # longer than 255 characters
+    ("path", "tank_quillon.plist", True),
+    ("path", "map/tank1.tmx", True),
+    ("path", "fonts/a b.ttf", True),
+    ("path", "../outside", False),
+    ("path", "map/../../outside", False),
+    ("path", "/etc/passwd", False),
+    ("path", "map//tank1.tmx", False),
+    ("path", "map/./tank1.tmx", False),
+    ("path", "map/", False),
+    ("path", "", False),
+    ("path", "map\\tank1.tmx", False),
+    ("path", "map/tank\u00001.tmx", False),
+]
+
+
+class Results:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, name, ok, detail=""):
+        if ok:
+            self.passed += 1
+        else:
+            self.failed += 1
+            print("FAIL %s%s" % (name, (": " + detail) if detail else ""))
+        return ok
+
+
+def build_setting(name):
+    with open(BUILD_SETTINGS, encoding="utf-8") as f:
+        match = re.search(r'^set\(%s\s+"([^"]*)"' % re.escape(name), f.read(), re.M)
+    return match.group(1) if match else None
+
+
+def expected_methods(res):
+    """name -> signature from NativeUtils.cpp, or the fallback table when that file does not exist."""
+    if not os.path.exists(NATIVE_UTILS):
+        print("note: %s not found; expecting the built-in table of host methods" % NATIVE_UTILS)
+        return FALLBACK_METHODS
+    with open(NATIVE_UTILS, encoding="utf-8") as f:
+        text = f.read()
+    calls = re.findall(r'callStatic(Void|Boolean|Int|String)Method\s*\(\s*[^,]+,\s*"(\w+)"\s*,\s*'
+                       r'JniSignature\s*\(\s*"([^"]+)"\s*\)', text)
+    methods = {}
+    for kind, name, signature in calls:
+        res.check("NativeUtils.cpp calls %s with a %s call that fits its signature %s" % (name, kind, signature),
+                  signature.endswith(")" + RETURN_OF_CALL[kind]))
+        res.check("NativeUtils.cpp calls %s with one signature" % name, methods.get(name, signature) == signature)
+        methods[name] = signature
+    res.check("NativeUtils.cpp calls host methods", len(methods) > 0, "no JniHelper call with a JniSignature found")
+    return methods
+
+
+def javap_methods(javap, class_dir, class_name):
+    """name -> (signature, is public static) for every method javap lists."""
+    run = subprocess.run([javap, "-s", "-public", "-cp", class_dir, class_name], capture_output=True, text=True)
+    if run.returncode != 0:
+        return None, run.stderr
+    methods = {}
+    lines = run.stdout.splitlines()
+    for i, line in enumerate(lines):
+        match = re.match(r"\s*(.*?)\b(\w+)\(.*\);$", line)
+        if match and i + 1 < len(lines) and lines[i + 1].strip().startswith("descriptor:"):
+            modifiers = match.group(1).split()
+            methods[match.group(2)] = (lines[i + 1].split(":", 1)[1].strip(),
+                                       "public" in modifiers and "static" in modifiers)
+    return methods, ""
+
+
+def java_files(folder):
+    found = []
+    for parent, _, names in os.walk(folder):
+        found.extend(os.path.join(parent, n) for n in names if n.endswith(".java"))
+    return sorted(found)
+
+
+def check_layout(res):
+    package_id = build_setting("FORTVALE_PACKAGE_ID")
+    host_class = build_setting("FORTVALE_HOST_CLASS")
+    if not res.check("the build settings name the package and the host class", package_id and host_class):
+        return
+    with open(MANIFEST, encoding="utf-8") as f:
+        manifest = f.read()
+    activity = re.search(r'<activity\s[^>]*android:name="([^"]+)"', manifest)
+    activity_name = activity.group(1) if activity else ""
+    # A leading dot is relative to the namespace, which app/build.gradle sets to the package id.
+    full_name = package_id + activity_name if activity_name.startswith(".") else activity_name
+    res.check("the manifest's activity is the host class", full_name.replace(".", "/") == host_class,
+              "%s against %s" % (full_name, host_class))
+    java_file = os.path.join(JAVA_SOURCES, host_class + ".java")
+    if res.check("the host class's source is at %s" % os.path.relpath(java_file, ROOT), os.path.exists(java_file)):
+        with open(java_file, encoding="utf-8") as f:
+            package = re.search(r"^package\s+([\w.]+);", f.read(), re.M)
+        res.check("its package declaration matches the class path",
+                  package and package.group(1).replace(".", "/") == os.path.dirname(host_class))
+        with open(java_file, encoding="utf-8") as f:
+            libraries = re.search(r"getLibraries\(\)\s*\{\s*return new String\[\]\s*\{([^}]*)\}", f.read())
+        names = re.findall(r'"(\w+)"', libraries.group(1)) if libraries else []
+        with open(JNI_CMAKE, encoding="utf-8") as f:
+            shared = re.findall(r"add_library\((\w+)\s+SHARED", f.read())
+        res.check("the activity loads the game's shared library last", names and shared and names[-1] == shared[0],
+                  "libraries %s, CMake's shared library %s" % (names, shared))
+    with open(os.path.join(ANDROID, "app", "build.gradle"), encoding="utf-8") as f:
+        gradle = f.read()
+    res.check("app/build.gradle takes namespace and applicationId from FORTVALE_PACKAGE_ID",
+              "buildSetting('FORTVALE_PACKAGE_ID')" in gradle and re.search(r"^\s*namespace packageId$", gradle, re.M)
+              and re.search(r"^\s*applicationId packageId$", gradle, re.M))
+    res.check("the manifest declares package visibility for other apps", "<queries>" in manifest)
+
+
+def check_input_rules(res, java, class_path):
+    lines = []
+    for kind, text, _ in INPUT_CASES:
+        lines.append("%s %s" % (kind, "-" if text is None else text.encode("utf-8").hex()))
+    run = subprocess.run([java, "-cp", class_path, "com.fortvale.tankbattle.HostInputChecks"],
+                         input="\n".join(lines) + "\n", capture_output=True, text=True)
+    if not res.check("the input checks run on a JVM", run.returncode == 0, run.stderr.strip()):
+        return
+    answers = run.stdout.split()
+    res.check("one answer per case", len(answers) == len(INPUT_CASES), run.stdout)
+    for (kind, text, expected), answer in zip(INPUT_CASES, answers):
+        res.check("%s %r is %s" % (kind, text, "accepted" if expected else "refused"),
+                  answer == ("true" if expected else "false"), "got " + answer)
+
+
+def main():
+    res = Results()
+    javac, javap, java = shutil.which("javac"), shutil.which("javap"), shutil.which("java")
+    if not res.check("javac, javap and java are on PATH", javac and javap and java):
+        print("%d passed, %d failed" % (res.passed, res.failed))
+        return 1
+    check_layout(res)
+    host_class = build_setting("FORTVALE_HOST_CLASS") or "com/fortvale/tankbattle/AppActivity"
+    with tempfile.TemporaryDirectory() as tmp:
+        stub_dir = os.path.join(tmp, "stubs")
+        app_dir = os.path.join(tmp, "app")
+        flags = ["--release", "11", "-encoding", "UTF-8", "-Xlint:all", "-Werror", "-implicit:none"]
+        run = subprocess.run([javac] + flags + ["-d", stub_dir] + java_files(STUBS), capture_output=True, text=True)
+        if res.check("the Android stand-ins compile", run.returncode == 0, run.stderr.strip()):
+            run = subprocess.run([javac] + flags + ["-cp", stub_dir, "-d", app_dir] + java_files(JAVA_SOURCES)
+                                 + java_files(CHECKS), capture_output=True, text=True)
+            if res.check("the host activity compiles against them without warnings", run.returncode == 0,
+                         run.stderr.strip()):
+                found, error = javap_methods(javap, app_dir, host_class.replace("/", "."))
+                if res.check("javap reads the host class", found is not None, error):
+                    for name, signature in sorted(expected_methods(res).items()):
+                        got = found.get(name)
+                        res.check("%s is a public static method" % name, got is not None and got[1],
+                                  "missing" if got is None else "not public static")
+                        res.check("%s has the signature %s" % (name, signature), got is not None and got[0] == signature,
+                                  "javap shows %s" % (got[0] if got else "nothing"))
+                check_input_rules(res, java, os.pathsep.join([app_dir, stub_dir]))
+    print("%d passed, %d failed" % (res.passed, res.failed))
+    return 1 if res.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

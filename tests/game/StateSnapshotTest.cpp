@@ -1,0 +1,108 @@
+// The state snapshot: valid JSON with the game's own names, the incoming scene during a fade, and
+// the battle member that the battle code fills through its registered writer.
+#include <gtest/gtest.h>
+
+#include <rapidjson/document.h>
+
+#include "Context.h"
+#include "GameManager.h"
+#include "LevelScene.h"
+#include "MainMenuScene.h"
+#include "StateSnapshot.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionScene.h"
+#include "engine/storage/UserDefault.h"
+#include "support/GameTest.h"
+
+namespace {
+
+// A stand-in for the battle layer: the snapshot names scenes by the class of their main layer.
+class BattleStandIn : public engine::Layer {
+public:
+    ENGINE_CREATE_FUNC(BattleStandIn)
+};
+
+using StateSnapshotTest = engine::testing::GameTest;
+
+rapidjson::Document parse(const std::string& json) {
+    rapidjson::Document document;
+    document.Parse(json.c_str());
+    EXPECT_FALSE(document.HasParseError()) << json;
+    return document;
+}
+
+TEST_F(StateSnapshotTest, HoldsTheGameStateDefaultsAndContextByName) {
+    GameManager* game = GameManager::getInstance();
+    runScene(MainMenuScene::createScene());
+    game->setLevel(12);
+    game->addScoreBy(3400);
+    game->addEnemyCKilled(2);
+    engine::UserDefault::getInstance()->setBoolForKey("sound", false);
+    engine::UserDefault::getInstance()->setIntegerForKey("best", 27000);
+    Context::getInstance()->country = "NO";
+    Context::getInstance()->listGame.push_back(new GameAds("Other", "com.example.other", "http://127.0.0.1/o.png", "Fun"));
+
+    rapidjson::Document doc = parse(StateSnapshot::toJson(77));
+    ASSERT_TRUE(doc.IsObject());
+    EXPECT_EQ(doc["frame"].GetUint64(), 77u);
+    EXPECT_STREQ(doc["scene"].GetString(), "MainMenuScene");
+    const auto& g = doc["game"];
+    EXPECT_EQ(g["level"].GetInt(), 12);
+    EXPECT_EQ(g["score"].GetInt(), 3400);
+    EXPECT_EQ(g["enemyCKilled"].GetInt(), 2);
+    EXPECT_EQ(g["lives"].GetInt(), 3);
+    EXPECT_EQ(g["enemyRemain"].GetInt(), 20);
+    EXPECT_EQ(g["highestScore"].GetInt(), 20000);
+    EXPECT_TRUE(g["chooseLevel"].GetBool());
+    for (const char* key : {"over", "currentEnemyCount", "enemyAKilled", "enemyBKilled", "enemyDKilled", "maxLevel"})
+        EXPECT_TRUE(g.HasMember(key)) << key;
+    EXPECT_FALSE(doc["defaults"]["sound"].GetBool());
+    EXPECT_EQ(doc["defaults"]["best"].GetInt(), 27000);
+    EXPECT_FALSE(doc["defaults"].HasMember("plusshow")) << "only stored keys appear";
+    const auto& c = doc["context"];
+    EXPECT_STREQ(c["country"].GetString(), "NO");
+    EXPECT_FALSE(c["firstMenu"].GetBool());
+    ASSERT_EQ(c["listGame"].Size(), 1u);
+    EXPECT_STREQ(c["listGame"][0]["packageName"].GetString(), "com.example.other");
+    EXPECT_TRUE(doc["battle"].IsNull());
+}
+
+TEST_F(StateSnapshotTest, NamesTheIncomingSceneDuringAFade) {
+    runScene(MainMenuScene::createScene());
+    engine::Director::getInstance()->replaceScene(
+        engine::TransitionFade::create(2.f, LevelScene::createScene(), engine::Color3B(255, 255, 255)));
+    runFrames(10);
+    EXPECT_NE(dynamic_cast<engine::TransitionScene*>(engine::Director::getInstance()->getRunningScene()), nullptr);
+    EXPECT_EQ(StateSnapshot::currentSceneName(), "LevelScene");
+}
+
+TEST_F(StateSnapshotTest, TheBattleWriterFillsTheBattleMemberOnTheBattleSceneOnly) {
+    const std::string battleName = "(anonymous namespace)::BattleStandIn";
+    StateSnapshot::setBattleWriter(
+        [](StateSnapshot::Writer& w) {
+            w.Key("playerX");
+            w.Int(128);
+            w.Key("enemies");
+            w.StartArray();
+            w.EndArray();
+        },
+        battleName);
+    runScene(MainMenuScene::createScene());
+    EXPECT_TRUE(parse(StateSnapshot::toJson(1))["battle"].IsNull());
+
+    engine::Scene* battle = engine::Scene::create();
+    battle->addChild(BattleStandIn::create());
+    runScene(battle);
+    rapidjson::Document doc = parse(StateSnapshot::toJson(2));
+    EXPECT_EQ(doc["scene"].GetString(), battleName);
+    ASSERT_TRUE(doc["battle"].IsObject());
+    EXPECT_EQ(doc["battle"]["playerX"].GetInt(), 128);
+    EXPECT_TRUE(doc["battle"]["enemies"].IsArray());
+
+    StateSnapshot::setBattleWriter(nullptr);
+    EXPECT_TRUE(parse(StateSnapshot::toJson(3))["battle"].IsNull());
+}
+
+}  // namespace
