@@ -1,11 +1,15 @@
 #include "GameScene.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "Blast.h"
 #include "Born.h"
 #include "Brick.h"
+#include "Bullet.h"
+#include "BulletCache.h"
+#include "EnemyCache.h"
 #include "Entity.h"
 #include "GameManager.h"
 #include "JoystickLayer.h"
@@ -14,6 +18,8 @@
 #include "ScoreScene.h"
 #include "SoundManager.h"
 #include "StateSnapshot.h"
+#include "Tool.h"
+#include "ToolCache.h"
 #include "engine/action/ActionComposite.h"
 #include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"
@@ -25,6 +31,7 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/tilemap/TMXLayer.h"
@@ -76,11 +83,6 @@ T* findChild(const Node* parent, int tag, const char* operation, const char* mes
     }
     return found;
 }
-
-void reportMissing(const char* operation, const char* message) {
-    std::string report = std::string(operation) + ": " + message;
-    Log::assertFailed(report.c_str(), "Classes/GameScene", __LINE__);
-}
 }  // namespace
 
 Scene* GameScene::createScene() {
@@ -102,6 +104,19 @@ GameScene* GameScene::getCurrentGameScene() {
 }
 
 Rect GameScene::getScreenRect() { return kScreenRect; }
+
+Vec2 GameScene::tileCoordinateFor(const Vec2& q, TMXTiledMap* map, float mapHeightInPixels, const char* reporter) {
+    if (!map) return q;
+    const Size tile = map->getTileSize();
+    const Size mapSize = map->getMapSize();
+    float column = std::trunc(q.x / tile.width);
+    float row = std::trunc((mapHeightInPixels - q.y) / tile.height);
+    if (column < 0.f || row < 0.f || column >= mapSize.width || row >= mapSize.height) {
+        Log::assertFailed("coordinates out of bounds!", reporter, __LINE__);
+        return q;
+    }
+    return Vec2(column, row);
+}
 
 GameScene::GameScene() = default;
 
@@ -252,10 +267,12 @@ bool GameScene::initLevel() {
 }
 
 void GameScene::buildCombatNodes() {
-    // Plug-in point (see the top of this file), z order 1 each, in this order:
-    //   enemy spawner  -> map->addChild(EnemyCache::create(), 1, kEnemyCacheTag);
-    //   bullet pool    -> map->addChild(BulletCache::create(), 1, kBulletCacheTag);
-    //   power-ups      -> map->addChild(ToolCache::create(), 1, kToolCacheTag);
+    // Plug-in point (see the top of this file), z order 1 each, in this order.
+    TMXTiledMap* map = getTileMap();
+    if (!map) return;
+    if (EnemyCache* enemies = EnemyCache::create()) map->addChild(enemies, 1, kEnemyCacheTag);
+    if (BulletCache* bullets = BulletCache::create()) map->addChild(bullets, 1, kBulletCacheTag);
+    if (ToolCache* tools = ToolCache::create()) map->addChild(tools, 1, kToolCacheTag);
 }
 
 void GameScene::initAPPlistFile() {
@@ -303,23 +320,23 @@ Sprite* GameScene::getDefaultBoss() const {
 }
 
 EnemyCache* GameScene::getEnemyCache() const {
-    reportMissing("getEnemyCache", "node is not a EnemyCache!");
-    return nullptr;
+    TMXTiledMap* map = getTileMap();
+    return map ? findChild<EnemyCache>(map, kEnemyCacheTag, "getEnemyCache", "node is not a EnemyCache!") : nullptr;
 }
 
 BulletCache* GameScene::getBulletCache() const {
-    reportMissing("getBulletCache", "node is not a BulletCache!");
-    return nullptr;
+    TMXTiledMap* map = getTileMap();
+    return map ? findChild<BulletCache>(map, kBulletCacheTag, "getBulletCache", "node is not a BulletCache!") : nullptr;
 }
 
 ToolCache* GameScene::getToolCache() const {
-    reportMissing("getToolCache", "node is not a toolcache!");
-    return nullptr;
+    TMXTiledMap* map = getTileMap();
+    return map ? findChild<ToolCache>(map, kToolCacheTag, "getToolCache", "node is not a toolcache!") : nullptr;
 }
 
 Node* GameScene::getEnemyBatch() const {
-    // Plug-in point: EnemyCache* cache = getEnemyCache(); return cache ? cache->getBatch() : nullptr;
-    return nullptr;
+    EnemyCache* cache = getEnemyCache();
+    return cache ? cache->getBatch() : nullptr;
 }
 
 void GameScene::onEnter() { Layer::onEnter(); }
@@ -527,9 +544,38 @@ void writeBattle(StateSnapshot::Writer& w) {
     // Plug-in point: the bullets in flight and the power-up items on the field.
     w.Key("bullets");
     w.StartArray();
+    if (auto* pool = map ? dynamic_cast<BulletCache*>(map->getChildByTag(GameScene::kBulletCacheTag)) : nullptr) {
+        for (Bullet* bullet : pool->getBullets()) {
+            if (!bullet->isVisible()) continue;
+            w.StartObject();
+            w.Key("x");
+            w.Double(bullet->getPositionX());
+            w.Key("y");
+            w.Double(bullet->getPositionY());
+            w.Key("rotation");
+            w.Double(bullet->getRotation());
+            w.Key("player");
+            w.Bool(bullet->getIsPlayerBullet());
+            w.EndObject();
+        }
+    }
     w.EndArray();
     w.Key("tools");
     w.StartArray();
+    if (auto* tools = map ? dynamic_cast<ToolCache*>(map->getChildByTag(GameScene::kToolCacheTag)) : nullptr) {
+        for (Tool* tool : tools->getTools()) {
+            w.StartObject();
+            w.Key("x");
+            w.Double(tool->getPositionX());
+            w.Key("y");
+            w.Double(tool->getPositionY());
+            w.Key("kind");
+            w.Int(static_cast<int>(tool->getKind()));
+            w.Key("visible");
+            w.Bool(tool->isVisible());
+            w.EndObject();
+        }
+    }
     w.EndArray();
 
     w.Key("bricks");

@@ -1,5 +1,6 @@
 #include "JoystickLayer.h"
 
+#include "BulletCache.h"
 #include "GameScene.h"
 #include "JoystickPad.h"
 #include "PlayerEntity.h"
@@ -65,6 +66,6 @@ void JoystickLayer::fire() {
     if (!pool) return;
     player->setReload(true);
     SoundManager::playEffect(EFFECT_SHOOT);
-    // Plug-in point (see the top): pool->shootBulletFrom(...).
+    pool->shootBulletFrom(player->getStartPos(), player->getBulletVelocity(), "bullet.png", true, player);
     if (tank) ENGINE_LOG_DEBUG("%f, %f", static_cast<double>(tank->getPositionX()), static_cast<double>(tank->getPositionY()));
 }

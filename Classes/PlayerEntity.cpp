@@ -2,9 +2,13 @@
 
 #include "AnimationHelper.h"
 #include "Blast.h"
+#include "BulletCache.h"
+#include "EnemyCache.h"
 #include "GameManager.h"
 #include "GameScene.h"
 #include "SoundManager.h"
+#include "Tool.h"
+#include "ToolCache.h"
 #include "engine/action/ActionComposite.h"
 #include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"
@@ -95,13 +99,15 @@ void PlayerEntity::setRotation(float degrees) {
 void PlayerEntity::update(float) {
     if (!isVisible()) return;
     // Plug-in point (see the top): a power-up taken this frame ends the frame's checks; otherwise an
-    // enemy bullet on the tank is spent on the shield (mode 1) or hits:
-    //   if (ToolCache* tools = scene->getToolCache(); tools && tools->isPlayerCollidingWithRect(this)) return;
-    //   if (BulletCache* pool = scene->getBulletCache();
-    //       pool && pool->isEnemyBulletCollidingWithRect(getBoundingBox()) && mode == 0) {
-    //       SoundManager::playEffect(EFFECT_BUZZ_ENEMY);
-    //       gotHit();
-    //   }
+    // enemy bullet on the tank is spent on the shield (mode 1) or hits.
+    GameScene* scene = GameScene::getCurrentGameScene();
+    if (!scene) return;
+    if (ToolCache* tools = scene->getToolCache(); tools && tools->isPlayerCollidingWithRect(this)) return;
+    if (BulletCache* pool = scene->getBulletCache();
+        pool && pool->isEnemyBulletCollidingWithRect(getBoundingBox()) && mode == 0) {
+        SoundManager::playEffect(EFFECT_BUZZ_ENEMY);
+        gotHit();
+    }
 }
 
 void PlayerEntity::setPlayerType(PlayerType type) {
@@ -118,7 +124,7 @@ void PlayerEntity::setPlayerType(PlayerType type) {
 
 void PlayerEntity::changeStatus(Tool* tool) {
     if (!tool) return;
-    // Plug-in point: applyPowerUp(tool->getKind());
+    applyPowerUp(tool->getKind());
 }
 
 void PlayerEntity::applyPowerUp(int kind) {
@@ -130,7 +136,8 @@ void PlayerEntity::applyPowerUp(int kind) {
                 setPlayerType(static_cast<PlayerType>(playerType + 1));
             break;
         case kToolTimer:
-            // Plug-in point: if (EnemyCache* enemies = scene->getEnemyCache()) enemies->passAllEnemy();
+            if (GameScene* scene = GameScene::getCurrentGameScene())
+                if (EnemyCache* enemies = scene->getEnemyCache()) enemies->passAllEnemy();
             break;
         case kToolTank: {
             GameManager* game = GameManager::getInstance();
@@ -138,7 +145,8 @@ void PlayerEntity::applyPowerUp(int kind) {
             break;
         }
         case kToolMine:
-            // Plug-in point: if (EnemyCache* enemies = scene->getEnemyCache()) enemies->removeAllEnemyActive();
+            if (GameScene* scene = GameScene::getCurrentGameScene())
+                if (EnemyCache* enemies = scene->getEnemyCache()) enemies->removeAllEnemyActive();
             break;
         case kToolProtect:
             if (mode != 1) showArmor(kPowerUpShieldSeconds);

@@ -153,7 +153,11 @@ TEST_F(ControlsTest, FireNeedsAVisibleTankWithoutABulletInFlightAndABulletPool) 
     EXPECT_TRUE(tank->getReload());
     tank->setReload(false);
     tapNode(controls->getFireItem());
-    // No bullet pool on this stage yet: nothing fires, so the flag stays clear and cannot lock up.
+    EXPECT_TRUE(tank->getReload()) << "fired: the flag holds until the bullet ends";
+    tank->setReload(false);
+    map()->removeChildByTag(GameScene::kBulletCacheTag);
+    tapNode(controls->getFireItem());
+    // Without a bullet pool nothing fires, so the flag stays clear and cannot lock up.
     EXPECT_FALSE(tank->getReload());
     EXPECT_TRUE(Log::capturedContains("getBulletCache: node is not a BulletCache!"));
 }

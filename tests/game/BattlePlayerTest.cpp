@@ -5,6 +5,7 @@
 
 #include "Blast.h"
 #include "Born.h"
+#include "EnemyCache.h"
 #include "GameManager.h"
 #include "PlayerEntity.h"
 #include "engine/scene/Label.h"
@@ -25,6 +26,8 @@ protected:
         ASSERT_NE(startStage(1), nullptr);
         tank = player();
         ASSERT_NE(tank, nullptr);
+        // The tank's own rules: no enemy comes onto this field.
+        scene()->getEnemyCache()->cleanup();
     }
 
     template <typename T>

@@ -287,6 +287,8 @@ TEST_F(BattleSceneTest, LookUpsOfAbsentNodesReportTheirMessage) {
     EXPECT_TRUE(Log::capturedContains("GameScene instance not yet initialized!"));
     GameScene* battle = startStage(1);
     ASSERT_NE(battle, nullptr);
+    for (int tag : {GameScene::kBulletCacheTag, GameScene::kEnemyCacheTag, GameScene::kToolCacheTag})
+        battle->getTileMap()->removeChildByTag(tag);
     EXPECT_EQ(battle->getBulletCache(), nullptr);
     EXPECT_EQ(battle->getEnemyCache(), nullptr);
     EXPECT_EQ(battle->getToolCache(), nullptr);
@@ -326,7 +328,13 @@ TEST_F(BattleSceneTest, TheSnapshotShowsTheBattle) {
                         "\"reload\":false}"),
               std::string::npos)
         << json;
-    EXPECT_NE(json.find("\"enemies\":[],\"bullets\":[],\"tools\":[],\"bricks\":[5,2703]"), std::string::npos) << json;
+    // The first enemy entered at 2 s and fired at once; the six power-ups wait hidden.
+    EXPECT_NE(json.find("\"enemies\":[{\"x\":208.0,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"bullets\":[{\"x\":208.0,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"rotation\":180.0,\"player\":false}],\"tools\":[{\"x\":0.0,\"y\":0.0,\"kind\":2,\"visible\":false}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"bricks\":[5,2703]"), std::string::npos) << json;
     EXPECT_NE(json.find("\"homeProtected\":false"), std::string::npos) << json;
     EXPECT_NE(json.find("\"paused\":false"), std::string::npos) << json;
 }
