@@ -54,6 +54,7 @@ file(WRITE "${FORTVALE_WEB_JS_FUNCS}" "[\"$autoResumeAudioContext\", \"$dynCall\
 set(FORTVALE_WEB_LINK_OPTIONS
   -sALLOW_MEMORY_GROWTH=1
   -sFETCH=1
+  -sFETCH_SUPPORT_INDEXEDDB=0
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
   -lGL
@@ -75,7 +76,7 @@ set_property(TARGET fortvale_web APPEND PROPERTY LINK_DEPENDS ${FORTVALE_WEB_RES
 add_executable(fortvale_web_http_check ${CMAKE_SOURCE_DIR}/tests/web/HttpCheck.cpp)
 target_link_libraries(fortvale_web_http_check PRIVATE fortvale_engine fortvale_warnings)
 # Function names kept, so that a failure's stack reads.
-target_link_options(fortvale_web_http_check PRIVATE -sALLOW_MEMORY_GROWTH=1 -sFETCH=1 -sMINIFY_HTML=0
+target_link_options(fortvale_web_http_check PRIVATE -sALLOW_MEMORY_GROWTH=1 -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 -sMINIFY_HTML=0
   --profiling-funcs "-sEXPORTED_RUNTIME_METHODS=['ccall']")
 set_target_properties(fortvale_web_http_check PROPERTIES OUTPUT_NAME http-check SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY "${FORTVALE_WEB_OUTPUT_DIR}/tests")

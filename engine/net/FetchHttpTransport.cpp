@@ -86,7 +86,9 @@ void FetchHttpTransport::start(HttpTransferSpec spec) {
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, "GET");
-    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    // REPLACE: straight to the network. Without it the fetch first looks in emscripten's own
+    // IndexedDB cache and starts the request later, after this call has returned.
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
     attr.timeoutMSecs = 0;  // both time-outs are watched here, the browser's is one total
     attr.onsuccess = &FetchHttpTransport::onSuccess;
     attr.onerror = &FetchHttpTransport::onError;

@@ -113,7 +113,7 @@ test('destroying the client drops what is in flight without a callback', async (
   }, [`${apiUrl}/silent`, tag]);
   // The next request goes through a fresh client and is answered; the dropped one never is.
   const next = await get(`${apiUrl}/bytes`);
-  assert.equal(next.succeeded, true);
+  assert.equal(next.succeeded, true, JSON.stringify(next));
   await page.waitForTimeout(300);
   assert.equal(await page.evaluate((t) => (Module.httpResults || []).some((r) => r.tag === t), tag), false);
   assert.deepEqual(page.errors, []);
