@@ -94,6 +94,10 @@ test('clicks and keys play from the title into stage 1', async () => {
   assert.equal(moved.rotation, 0);
   assert.ok(moved.y > before.y, `player y ${before.y} -> ${moved.y}`);
 
+  // Space taps the fire button: a bullet of the player's flies.
+  await page.keyboard.press('Space');
+  await waitForState(page, (s) => s.battle.bullets.some((bullet) => bullet.player), "the player's bullet");
+
   const shot = await page.screenshot({ path: join(REPORT_DIR, 'battle.png') });
   const [black] = await pixelShares(page, shot, ['r + g + b < 30']);
   assert.ok(black < 0.9, `the battlefield is drawn (black share ${black})`);
