@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "BattlePlaceholderScene.h"
 #include "GameManager.h"
+#include "GameScene.h"
 #include "SoundManager.h"
 #include "engine/action/ActionComposite.h"
 #include "engine/action/ActionInstant.h"
@@ -18,11 +18,6 @@
 #include "engine/scene/TransitionScene.h"
 
 using namespace engine;
-
-namespace {
-// The one place that names the battle scene's factory.
-Scene* createBattleScene() { return BattlePlaceholderScene::createScene(); }
-}  // namespace
 
 Scene* LevelScene::createScene() {
     Scene* scene = Scene::create();
@@ -95,7 +90,7 @@ void LevelScene::refreshStageLabel() {
 
 void LevelScene::gotoNextLevel() {
     SoundManager::playEffect(EFFECT_START);
-    Scene* battle = createBattleScene();
+    Scene* battle = GameScene::createScene();
     if (!battle) return;
     Director::getInstance()->replaceScene(TransitionFade::create(2.f, battle, Color3B(255, 255, 255)));
 }

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "AppDelegate.h"
-#include "BattlePlaceholderScene.h"
 #include "GameManager.h"
 #include "LevelScene.h"
 #include "LoadingScene.h"
@@ -170,10 +169,10 @@ TEST_F(FlowTest, FromTheMenuToTheStageSelectionAndIntoTheBattle) {
     tapNode(levelItem("start"));
     runFrames(1);
     EXPECT_TRUE(inTransition());
-    EXPECT_EQ(sceneName(), "BattlePlaceholderScene");
+    EXPECT_EQ(sceneName(), "GameScene");
     runSeconds(1.9f);
     EXPECT_TRUE(inTransition()) << "the fade lasts 2 s";
-    EXPECT_TRUE(runUntilScene("BattlePlaceholderScene", 0.3f));
+    EXPECT_TRUE(runUntilScene("GameScene", 0.3f));
 }
 
 TEST_F(FlowTest, BetweenStagesTheStageStartsByItselfAfterThreeSeconds) {
@@ -192,7 +191,7 @@ TEST_F(FlowTest, BetweenStagesTheStageStartsByItselfAfterThreeSeconds) {
     EXPECT_FALSE(inTransition());
     runSeconds(0.15f);
     EXPECT_TRUE(inTransition());
-    EXPECT_EQ(sceneName(), "BattlePlaceholderScene");
+    EXPECT_EQ(sceneName(), "GameScene");
 }
 
 // Seconds from the tally's start to halfway between the n-th and the next 0.2 s step of counting
