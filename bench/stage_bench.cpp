@@ -7,8 +7,10 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <execinfo.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -35,10 +37,23 @@
 
 namespace {
 std::atomic<long> allocations{0};
+// FORTVALE_TRACE_ALLOCATIONS=N prints where the first N allocations of the measured frames come from.
+std::atomic<bool> tracing{false};
+long traceLeft = 0;
+
+void traceAllocation() {
+    tracing = false;  // backtrace_symbols allocates
+    void* frames[12];
+    int count = backtrace(frames, 12);
+    std::fprintf(stderr, "allocation:\n");
+    backtrace_symbols_fd(frames + 2, count - 2, 2);
+    tracing = --traceLeft > 0;
+}
 }  // namespace
 
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    if (tracing) traceAllocation();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -250,7 +265,8 @@ constexpr int kLevel = 1;
 // Far enough into the stage that four enemies, bullets and broken walls are on the field.
 constexpr int kWarmFrames = 1200;
 
-void BM_BattleFrameEngine(benchmark::State& state) {
+// Engine frame and raw loop alternate within every iteration, so both see the same machine.
+void BM_BattleFrameDrawn(benchmark::State& state) {
     Field& f = field();
     Director::getInstance()->setDrawingEnabled(true);
     Battle battle(kLevel);
@@ -262,23 +278,28 @@ void BM_BattleFrameEngine(benchmark::State& state) {
     recording = true;
     f.host->runFrame();
     recording = false;
-    for (auto _ : state) f.host->runFrame();
-    state.counters["quads"] = static_cast<double>(Director::getInstance()->getRenderer()->getQuadCount());
-    state.counters["sdl_calls"] = static_cast<double>(commands.size());
-    state.counters["unrecorded"] = unrecordable;
-}
-
-void BM_BattleFrameRawSdl(benchmark::State& state) {
-    SDL_Renderer* renderer = field().host->getSdlRenderer();
-    if (commands.empty()) {
-        state.SkipWithError("run BM_BattleFrameEngine first: it records the frame");
-        return;
-    }
+    SDL_Renderer* renderer = f.host->getSdlRenderer();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration engineTime{}, rawTime{};
     for (auto _ : state) {
+        Clock::time_point t0 = Clock::now();
+        f.host->runFrame();
+        Clock::time_point t1 = Clock::now();
         replay(renderer, commands);
         benchmark::DoNotOptimize(renderer);
+        Clock::time_point t2 = Clock::now();
+        engineTime += t1 - t0;
+        rawTime += t2 - t1;
     }
+    double n = static_cast<double>(state.iterations());
+    double engineUs = std::chrono::duration<double, std::micro>(engineTime).count() / n;
+    double rawUs = std::chrono::duration<double, std::micro>(rawTime).count() / n;
+    state.counters["engine_us"] = engineUs;
+    state.counters["raw_us"] = rawUs;
+    state.counters["engine_over_raw"] = rawUs > 0 ? engineUs / rawUs : 0;
     state.counters["sdl_calls"] = static_cast<double>(commands.size());
+    state.counters["unrecorded"] = unrecordable;
+    Director::getInstance()->resume();
 }
 
 void BM_BattleFrameNoDraw(benchmark::State& state) {
@@ -320,9 +341,12 @@ void BM_StageAllocations(benchmark::State& state) {
     auto battle = std::make_unique<Battle>(kLevel);
     for (int i = 0; i < 300; ++i) battle->frame();
     long total = 0, framesWith = 0, frames = 0, most = 0;
+    if (const char* trace = std::getenv("FORTVALE_TRACE_ALLOCATIONS")) traceLeft = std::atol(trace);
     for (auto _ : state) {
         long before = allocations.load();
+        tracing = traceLeft > 0;
         bool going = battle->frame();
+        tracing = false;
         long made = allocations.load() - before;
         total += made;
         framesWith += made > 0 ? 1 : 0;
@@ -341,8 +365,7 @@ void BM_StageAllocations(benchmark::State& state) {
     state.counters["most_in_a_frame"] = static_cast<double>(most);
 }
 
-BENCHMARK(BM_BattleFrameEngine)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_BattleFrameRawSdl)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_BattleFrameDrawn)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 BENCHMARK(BM_BattleFrameNoDraw)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_StageByBot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StageAllocations)->Unit(benchmark::kMicrosecond)->Iterations(3000);

@@ -69,6 +69,8 @@ bool DesktopOptions::parse(int argc, const char* const* argv, DesktopOptions& ou
             out.hash = true;
         } else if (option == "--offline") {
             out.offline = true;
+        } else if (option == "--until-menu") {
+            out.untilMenu = true;
         } else if (option == "--no-draw") {
             out.noDraw = true;
         } else if (option == "--record") {
@@ -150,6 +152,7 @@ Demo, recordings and hashes:
   --stages N             stop once N stages have ended
   --no-draw              run frames without drawing (offscreen only; pictures need drawing)
   --record FILE          write every input event of the session to FILE in the --input format
+  --until-menu           quit after the first frame that shows the main menu (start-up timing)
   --hash                 print the state hash (FNV-1a 64 of the --state JSON) at each stage end
 )";
 }

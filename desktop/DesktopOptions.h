@@ -34,6 +34,7 @@ struct DesktopOptions {
     bool hash = false;             // print the state hash of every finished stage
     bool offline = false;          // no configuration requests: start-up takes the same frames every run
     bool noDraw = false;           // run frames without drawing (headless only)
+    bool untilMenu = false;        // stop after the first frame that shows the main menu (start-up timing)
 
     /// Reads argv; false with `error` set (one sentence) on a bad option or value.
     static bool parse(int argc, const char* const* argv, DesktopOptions& out, std::string& error);

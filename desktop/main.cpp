@@ -228,6 +228,7 @@ int main(int argc, char** argv) {
         }
         for (const FrameFile& state : options.states)
             if (state.frame == frame) writeState(state, frame);
+        if (options.untilMenu && StateSnapshot::currentSceneName() == "MainMenuScene") break;
         int endedBefore = tracker.getStagesEnded();
         session.endFrame(frame);
         if (tracker.isInStage() && frame == tracker.getCurrent().beginFrame + kStagePictureFrame)
