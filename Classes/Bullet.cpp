@@ -1,6 +1,5 @@
 #include "Bullet.h"
 
-#include <cmath>
 
 #include "Blast.h"
 #include "Entity.h"
@@ -227,16 +226,7 @@ void Bullet::blastAt(const Vec2& p) {
 }
 
 Vec2 Bullet::tilePosFromLocation(const Vec2& q, TMXTiledMap* map) const {
-    if (!map) return q;
-    const Size tile = map->getTileSize();
-    const Size mapSize = map->getMapSize();
-    float column = std::trunc(q.x / tile.width);
-    float row = std::trunc((tileMapHeightInPixels - q.y) / tile.height);
-    if (column < 0.f || row < 0.f || column >= mapSize.width || row >= mapSize.height) {
-        Log::assertFailed("coordinates out of bounds!", "Classes/Bullet", __LINE__);
-        return q;
-    }
-    return Vec2(column, row);
+    return GameScene::tileCoordinateFor(q, map, tileMapHeightInPixels, "Classes/Bullet");
 }
 
 void Bullet::checkCollisionWithBullet(float) {

@@ -1,6 +1,7 @@
 #include "Context.h"
 
 #include "BuildSettings.h"
+#include "MoreGame.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
@@ -8,13 +9,6 @@
 
 namespace {
 Context* instance = nullptr;
-
-// The more-games panel is its own component; until it is part of the build the request is
-// reported and nothing opens.
-void openMoreGamePanel(const engine::Color4B& color) {
-    ENGINE_LOG_WARNING("More-games panel is not part of this build yet; %zu games listed",
-                       Context::getInstance()->listGame.size());
-}
 }  // namespace
 
 Context* Context::getInstance() {
@@ -71,5 +65,5 @@ engine::Color4B Context::getPanelColor() {
 
 void Context::showMoreGame() {
     if (listGame.empty()) return;
-    openMoreGamePanel(getPanelColor());
+    if (MoreGame* panel = MoreGame::createWithColor(getPanelColor())) panel->showMoreGame();
 }

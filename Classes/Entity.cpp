@@ -1,6 +1,5 @@
 #include "Entity.h"
 
-#include <cmath>
 #include <cstdlib>
 
 #include "GameScene.h"
@@ -193,14 +192,5 @@ bool Entity::checkTankCollision(const Vec2& q) {
 }
 
 Vec2 Entity::tilePosFromLocation(const Vec2& q, TMXTiledMap* map) const {
-    if (!map) return q;
-    const Size tile = map->getTileSize();
-    const Size mapSize = map->getMapSize();
-    float column = std::trunc(q.x / tile.width);
-    float row = std::trunc((tileMapHeightInPixels - q.y) / tile.height);
-    if (column < 0.f || row < 0.f || column >= mapSize.width || row >= mapSize.height) {
-        Log::assertFailed("coordinates out of bounds!", "Classes/Entity", __LINE__);
-        return q;
-    }
-    return Vec2(column, row);
+    return GameScene::tileCoordinateFor(q, map, tileMapHeightInPixels, "Classes/Entity");
 }

@@ -1,5 +1,6 @@
 #include "GameScene.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -103,6 +104,19 @@ GameScene* GameScene::getCurrentGameScene() {
 }
 
 Rect GameScene::getScreenRect() { return kScreenRect; }
+
+Vec2 GameScene::tileCoordinateFor(const Vec2& q, TMXTiledMap* map, float mapHeightInPixels, const char* reporter) {
+    if (!map) return q;
+    const Size tile = map->getTileSize();
+    const Size mapSize = map->getMapSize();
+    float column = std::trunc(q.x / tile.width);
+    float row = std::trunc((mapHeightInPixels - q.y) / tile.height);
+    if (column < 0.f || row < 0.f || column >= mapSize.width || row >= mapSize.height) {
+        Log::assertFailed("coordinates out of bounds!", reporter, __LINE__);
+        return q;
+    }
+    return Vec2(column, row);
+}
 
 GameScene::GameScene() = default;
 

@@ -68,6 +68,11 @@ public:
     static GameScene* getCurrentGameScene();
     /// The battlefield rectangle in design points: origin (192, 32), 416 x 416.
     static engine::Rect getScreenRect();
+    /// The (column, row) of a map point, row 0 at the top, for tanks and bullets alike. Outside the
+    /// map: "coordinates out of bounds!" is reported (as coming from `reporter`) and the point is
+    /// returned unchanged.
+    static engine::Vec2 tileCoordinateFor(const engine::Vec2& point, engine::TMXTiledMap* map,
+                                          float mapHeightInPixels, const char* reporter);
 
     GameScene();
     ~GameScene() override;

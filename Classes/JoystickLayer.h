@@ -24,7 +24,7 @@ public:
 
     /// The controls bound to `tank` (not owned); nullptr when the layer cannot be built.
     static JoystickLayer* create(PlayerEntity* tank);
-    using engine::Layer::init;
+    using Layer::init;
     bool init(PlayerEntity* tank);
 
     /// Fires the player's bullet when the tank is visible and has none in flight.

@@ -1,15 +1,21 @@
 #include "LoadingScene.h"
 
-#include <cstdio>
+#include <exception>
 
 #include "Context.h"
 #include "MainMenuScene.h"
+#include "MyUtils.h"
 #include "NativeUtils.h"
 #include "Settings.h"
 #include "SoundManager.h"
+#include "StageManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/net/HttpRequest.h"
+#include "engine/net/HttpResponse.h"
+#include "engine/net/JsonReader.h"
+#include "engine/storage/FileUtils.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -65,11 +71,136 @@ void LoadingScene::reloadSound() {
 }
 
 void LoadingScene::startConfigurationChain() {
-    char params[512];
-    std::snprintf(params, sizeof params, "lib=1&p=%s&v=%d&di=%s&dt=%d", Settings::getPackageId().c_str(), 1,
-                  Context::getInstance()->deviceId.c_str(), 1);
-    requestParams = params;
-    goToGame();
+    requestParams = MyUtils::formatRequestParams(Settings::getPackageId(), Context::getInstance()->deviceId);
+    if (!getRequestNewGame(Settings::getConfigUrl(), requestParams)) getBackupLink();
+}
+
+bool LoadingScene::getRequestNewGame(const std::string& url, const std::string& params) {
+    return MyUtils::getRequest(url + "?" + params, kTagNewGame, this, &LoadingScene::onNewGameRequested);
+}
+
+void LoadingScene::getBackupLink() {
+    if (!MyUtils::getRequest(Settings::getBackupLinkUrl(), kTagBackupLink, this, &LoadingScene::onGetLinkBackupRequested))
+        processDownloadFail();
+}
+
+void LoadingScene::getBackupGame(const std::string& url) {
+    if (!MyUtils::getRequest(url, kTagBackupGame, this, &LoadingScene::onGetGameBackupRequested)) processDownloadFail();
+}
+
+std::string LoadingScene::successfulText(HttpResponse* response, const char* what) {
+    if (!response || !response->isSucceed()) {
+        ENGINE_LOG_WARNING("%s request failed: %s", what,
+                           response ? response->getErrorBuffer().c_str() : "no response");
+        return "";
+    }
+    std::string text = MyUtils::bodyText(*response->getResponseData());
+    if (text.empty()) ENGINE_LOG_WARNING("%s response is empty", what);
+    return text;
+}
+
+void LoadingScene::onNewGameRequested(HttpClient*, HttpResponse* response) {
+    std::string text = successfulText(response, "Configuration");
+    if (text.empty()) {
+        getBackupLink();
+        return;
+    }
+    processListGame(text);
+}
+
+void LoadingScene::onGetLinkBackupRequested(HttpClient*, HttpResponse* response) {
+    std::string text = successfulText(response, "Backup link");
+    if (text.empty()) {
+        processDownloadFail();
+        return;
+    }
+    rapidjson::Document document;
+    if (!JsonReader::parse(text, document, "backup-link document")) {
+        processDownloadFail();
+        return;
+    }
+    // Without "url" (or with one of another type) the backup is the configuration endpoint itself.
+    getBackupGame(JsonReader::getString(document, "url", Settings::getConfigUrl()));
+}
+
+void LoadingScene::onGetGameBackupRequested(HttpClient*, HttpResponse* response) {
+    std::string text = successfulText(response, "Backup configuration");
+    if (text.empty()) {
+        processDownloadFail();
+        return;
+    }
+    processListGame(text);
+}
+
+void LoadingScene::processListGame(const std::string& text) {
+    ENGINE_LOG_DEBUG("process json");
+    MyUtils::ConfigResult result;
+    try {
+        result = MyUtils::readConfiguration(text, *Context::getInstance(), pendingIcons);
+    } catch (const std::exception& error) {
+        ENGINE_LOG_DEBUG("error at process json");
+        ENGINE_LOG_ERROR("Configuration document could not be processed: %s", error.what());
+        processDownloadFail();
+        return;
+    }
+    if (result == MyUtils::ConfigResult::NOT_JSON || pendingIcons.empty()) {
+        processDownloadFail();
+        return;
+    }
+    downloadImage(pendingIcons.front());
+}
+
+void LoadingScene::processDownloadFail() {
+    // The stored copy gets one chance: processing it can lead back here (not JSON, rejected, no
+    // games), and the same text would be processed again without end.
+    std::string stored = storedConfigUsed ? std::string() : StageManager::getListGame();
+    storedConfigUsed = true;
+    if (stored.empty()) {
+        goToGame();
+        return;
+    }
+    processListGame(stored);
+}
+
+void LoadingScene::downloadImage(const std::string& url) {
+    // Icons already present, unusable names and addresses that cannot be sent are passed over in
+    // this loop; only a sent request makes the chain wait for its response.
+    std::string current = url;
+    for (;;) {
+        std::string path = MyUtils::iconFilePath(current);
+        if (path.empty()) {
+            ENGINE_LOG_WARNING("Icon address %zu bytes long has no usable file name; not fetched", current.size());
+        } else if (!FileUtils::getInstance()->isFileExist(path) &&
+                   MyUtils::getRequest(current, path, this, &LoadingScene::onImageDownloaded)) {
+            return;
+        }
+        pendingIcons.erase(pendingIcons.begin());
+        if (pendingIcons.empty()) {
+            goToGame();
+            return;
+        }
+        current = pendingIcons.front();
+    }
+}
+
+void LoadingScene::onImageDownloaded(HttpClient*, HttpResponse* response) {
+    if (!response || !response->isSucceed()) {
+        ENGINE_LOG_DEBUG("No Response");
+    } else {
+        const std::vector<char>* body = response->getResponseData();
+        // Atomic: a failed write leaves no half file that would count as fetched later.
+        FileUtils::getInstance()->writeToFile(body->data(), body->size(), response->getHttpRequest()->getTag());
+    }
+    nextIcon();
+}
+
+void LoadingScene::nextIcon() {
+    if (!pendingIcons.empty()) pendingIcons.erase(pendingIcons.begin());
+    if (pendingIcons.empty()) {
+        goToGame();
+        return;
+    }
+    downloadImage(pendingIcons.front());
 }
 
 void LoadingScene::goToGame() {

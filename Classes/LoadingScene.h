@@ -9,8 +9,10 @@
 #include "engine/scene/Layer.h"
 
 namespace engine {
+class HttpClient;
+class HttpResponse;
 class Scene;
-}
+}  // namespace engine
 
 class LoadingScene : public engine::Layer {
 public:
@@ -31,13 +33,45 @@ public:
     /// Icon addresses still to fetch, in order.
     const std::vector<std::string>& getPendingIcons() const { return pendingIcons; }
 
+    // ---- the configuration chain: configuration, backup link, backup configuration, stored
+    // copy, icons; every path ends in goToGame(). Response tags are the kTag* texts. ----
+    static constexpr const char* kTagNewGame = "init game";
+    static constexpr const char* kTagBackupLink = "backup link";
+    static constexpr const char* kTagBackupGame = "backup game";
+
+    /// Sends the configuration request for `url` + "?" + `params`; false when it could not be sent.
+    bool getRequestNewGame(const std::string& url, const std::string& params);
+    /// Sends the backup-link request; the fail path when it cannot be sent.
+    void getBackupLink();
+    /// Sends the backup configuration request for `url` as it is; the fail path when it cannot be sent.
+    void getBackupGame(const std::string& url);
+    /// Processes a configuration document: its values into the context, its icons into the
+    /// pending list, then the icon chain (or the fail path when no icon is pending or it is not
+    /// a usable document).
+    void processListGame(const std::string& text);
+    /// The fail path: the stored configuration, processed at most once per scene, else the hand-over.
+    void processDownloadFail();
+    /// The icon chain's step for the first pending address `url`.
+    void downloadImage(const std::string& url);
+
+    void onNewGameRequested(engine::HttpClient* client, engine::HttpResponse* response);
+    void onGetLinkBackupRequested(engine::HttpClient* client, engine::HttpResponse* response);
+    void onGetGameBackupRequested(engine::HttpClient* client, engine::HttpResponse* response);
+    void onImageDownloaded(engine::HttpClient* client, engine::HttpResponse* response);
+
+    /// Whether the hand-over has run.
+    bool hasHandedOver() const { return handedOver; }
+
 private:
-    /// The first-frame step: formats the request parameters and starts the configuration chain.
-    /// The remote chain (configuration, backup link, stored copy, icons) joins here; until it is
-    /// part of the build the step hands over at once.
+    /// The first-frame step: formats the request parameters and sends the configuration request.
     void startConfigurationChain();
+    /// Drops the first pending address, then goes on with the next one or hands over.
+    void nextIcon();
+    /// The body of a successful response as text; empty for a failed one.
+    static std::string successfulText(engine::HttpResponse* response, const char* what);
 
     std::vector<std::string> pendingIcons;
     std::string requestParams;
     bool handedOver = false;
+    bool storedConfigUsed = false;  // the fail path has processed "GameListAds" already
 };

@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream(file, std::ios::binary) << content;
     }
 
-    UserDefault& loaded = UserDefault::getInstance();
-    check(loaded.getFilePath() == file);
+    UserDefault* loaded = UserDefault::getInstance();
+    check(loaded->getFilePath() == file);
     // Either the file was taken as it is, or it was moved aside whole.
     if (std::filesystem::exists(file)) {
         check(readAll(file) == content);
@@ -97,11 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint8_t op = ops.byte();
         std::string key = ops.bytes(ops.byte() % 24);
         if (key.find('\0') != std::string::npos) continue;
-        UserDefault& store = UserDefault::getInstance();
+        UserDefault* store = UserDefault::getInstance();
         switch (op % 3) {
             case 0: {
                 bool value = ops.byte() & 1;
-                store.setBoolForKey(key, value);
+                store->setBoolForKey(key, value);
                 expected[key] = value;
                 break;
             }
@@ -109,13 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 uint32_t raw = 0;
                 for (int i = 0; i < 4; ++i) raw = (raw << 8) | ops.byte();
                 int value = static_cast<int>(raw);
-                store.setIntegerForKey(key, value);
+                store->setIntegerForKey(key, value);
                 expected[key] = value;
                 break;
             }
             default: {
                 std::string value = ops.bytes(ops.byte());
-                store.setStringForKey(key, value);
+                store->setStringForKey(key, value);
                 if (value.find('\0') == std::string::npos) expected[key] = value;
                 break;
             }
@@ -124,15 +124,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A restart reads back exactly what was set, from a file that this store wrote itself.
     UserDefault::destroyInstance();
-    UserDefault& reopened = UserDefault::getInstance();
+    UserDefault* reopened = UserDefault::getInstance();
     if (!expected.empty()) check(std::filesystem::exists(file));  // our own file is never moved aside
     for (const auto& [key, value] : expected) {
-        check(reopened.hasKey(key));
-        if (const bool* b = std::get_if<bool>(&value)) check(reopened.getBoolForKey(key, !*b) == *b);
+        check(reopened->hasKey(key));
+        if (const bool* b = std::get_if<bool>(&value)) check(reopened->getBoolForKey(key, !*b) == *b);
         if (const int* i = std::get_if<int>(&value)) {
-            check(reopened.getIntegerForKey(key, *i ^ 1) == *i);
+            check(reopened->getIntegerForKey(key, *i ^ 1) == *i);
         }
-        if (const std::string* s = std::get_if<std::string>(&value)) check(reopened.getStringForKey(key, *s + "x") == *s);
+        if (const std::string* s = std::get_if<std::string>(&value)) check(reopened->getStringForKey(key, *s + "x") == *s);
     }
     UserDefault::destroyInstance();
     return 0;

@@ -7,7 +7,10 @@
 
 namespace engine {
 
-ActionManager::ActionManager() { _entries.reserve(256); }
+ActionManager::ActionManager() {
+    _entries.reserve(256);
+    _released.reserve(64);
+}
 
 ActionManager::~ActionManager() { removeAllActions(); }
 
@@ -95,14 +98,28 @@ void ActionManager::sweep() {
     if (!_needsSweep) return;
     _needsSweep = false;
     // Release after compacting: a released action may free nodes whose destructors remove more actions.
+    // Compact in place, keeping the order in which actions step; the removed entries wait in a
+    // reused list, so an action ending costs no allocation.
     std::vector<Entry> released;
-    auto keep = std::stable_partition(_entries.begin(), _entries.end(), [](const Entry& e) { return !e.removed; });
-    released.assign(keep, _entries.end());
-    _entries.erase(keep, _entries.end());
+    released.swap(_released);
+    released.clear();
+    size_t kept = 0;
+    for (Entry& entry : _entries) {
+        if (entry.removed) {
+            released.push_back(entry);
+        } else {
+            _entries[kept++] = entry;
+        }
+    }
+    _entries.resize(kept);
     for (Entry& entry : released) {
         entry.action->release();
         entry.target->release();
     }
+    // A release above may have swept again (a destroyed node removes its actions): keep the
+    // larger buffer for next time.
+    released.clear();
+    if (released.capacity() > _released.capacity()) released.swap(_released);
 }
 
 }  // namespace engine

@@ -43,6 +43,7 @@ private:
     // Removal during update only marks; the sweep afterwards releases, so a call back may stop
     // any action (its own sequence included) safely.
     std::vector<Entry> _entries;
+    std::vector<Entry> _released;
     bool _updating = false;
     bool _needsSweep = false;
 };

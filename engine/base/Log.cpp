@@ -38,9 +38,12 @@ LogState& state() {
     return instance;
 }
 
-void emit(LogLevel level, const std::string& line) {
+void emit(LogLevel level, const char* text) {
     std::lock_guard<std::mutex> lock(logMutex());
     LogState& s = state();
+    // One reused buffer: a debug line in a per-frame path costs no allocation.
+    static std::string line;
+    line.assign(text);
     if (s.capturing) s.captured.push_back(line);
     if (s.sink) s.sink(level, line);
 }

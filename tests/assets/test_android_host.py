@@ -14,6 +14,8 @@ import subprocess
 import sys
 import tempfile
 
+from check_results import Results
+
 ROOT = os.environ.get("FORTVALE_SOURCE_DIR") or os.getcwd()
 ANDROID = os.path.join(ROOT, "android")
 JAVA_SOURCES = os.path.join(ANDROID, "app", "src", "main", "java")
@@ -70,20 +72,6 @@ INPUT_CASES = [
     ("path", "map\\tank1.tmx", False),
     ("path", "map/tank\u00001.tmx", False),
 ]
-
-
-class Results:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, name, ok, detail=""):
-        if ok:
-            self.passed += 1
-        else:
-            self.failed += 1
-            print("FAIL %s%s" % (name, (": " + detail) if detail else ""))
-        return ok
 
 
 def build_setting(name):
@@ -187,7 +175,7 @@ def main():
     res = Results()
     javac, javap, java = shutil.which("javac"), shutil.which("javap"), shutil.which("java")
     if not res.check("javac, javap and java are on PATH", javac and javap and java):
-        print("%d passed, %d failed" % (res.passed, res.failed))
+        print(res.summary())
         return 1
     check_layout(res)
     host_class = build_setting("FORTVALE_HOST_CLASS") or "com/fortvale/tankbattle/AppActivity"
@@ -210,7 +198,7 @@ def main():
                         res.check("%s has the signature %s" % (name, signature), got is not None and got[0] == signature,
                                   "javap shows %s" % (got[0] if got else "nothing"))
                 check_input_rules(res, java, os.pathsep.join([app_dir, stub_dir]))
-    print("%d passed, %d failed" % (res.passed, res.failed))
+    print(res.summary())
     return 1 if res.failed else 0
 
 

@@ -17,23 +17,11 @@ import subprocess
 import sys
 import tempfile
 
+from check_results import Results
+
 ROOT = os.environ.get("FORTVALE_SOURCE_DIR") or os.getcwd()
 JNI_DIR = os.path.join(ROOT, "android", "app", "jni")
 RESOURCES = os.path.join(ROOT, "Resources")
-
-
-class Results:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, name, ok, detail=""):
-        if ok:
-            self.passed += 1
-        else:
-            self.failed += 1
-            print("FAIL %s%s" % (name, (": " + detail) if detail else ""))
-        return ok
 
 
 def closed_local_port():
@@ -105,7 +93,7 @@ def main():
     res = Results()
     cmake = shutil.which("cmake")
     if not res.check("cmake is on PATH", cmake is not None):
-        print("%d passed, %d failed" % (res.passed, res.failed))
+        print(res.summary())
         return 1
     port = closed_local_port()
     with tempfile.TemporaryDirectory() as tmp:
@@ -120,12 +108,12 @@ def main():
         run = subprocess.run(configure, capture_output=True, text=True)
         if not res.check("android/app/jni/CMakeLists.txt configures on the desktop", run.returncode == 0,
                          tail(run.stdout + run.stderr)):
-            print("%d passed, %d failed" % (res.passed, res.failed))
+            print(res.summary())
             return 1
         run = subprocess.run([cmake, "--build", build, "-j", str(os.cpu_count() or 2)], capture_output=True, text=True)
         if not res.check("the engine, the game and the glue build with warnings as errors", run.returncode == 0,
                          tail(run.stdout + run.stderr)):
-            print("%d passed, %d failed" % (res.passed, res.failed))
+            print(res.summary())
             return 1
         program = os.path.join(build, "fortvale_android_main")
 
@@ -156,7 +144,7 @@ def main():
             res.check("%s: exit code 2 with a reason, before the game starts" % name,
                       run.returncode == 2 and "[error]" in log and "fortvale_app_init" not in log,
                       "rc %d: %s" % (run.returncode, tail(log)))
-    print("%d passed, %d failed" % (res.passed, res.failed))
+    print(res.summary())
     return 1 if res.failed else 0
 
 

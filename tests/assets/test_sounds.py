@@ -9,6 +9,8 @@ import subprocess
 import sys
 import tempfile
 
+from check_results import Results
+
 ROOT = os.environ.get("FORTVALE_SOURCE_DIR") or os.getcwd()
 RESOURCES = os.path.join(ROOT, "Resources")
 BUILD = os.path.join(ROOT, "tools", "sounds", "build.py")
@@ -18,20 +20,6 @@ JINGLES = {"startgame.mp3", "gameover.mp3"}
 SOUNDS = ["shoot.mp3", "buzz_brick.mp3", "buzz_steel.mp3", "buzz_boss.mp3", "buzz_enemy.mp3",
           "show_bonus.mp3", "pause.mp3", "sndon.mp3", "sndoff.mp3", "gameover.mp3", "click.mp3",
           "startgame.mp3", "eat_bonus.mp3", "protect.np3"]
-
-
-class Results:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, name, ok, detail=""):
-        if ok:
-            self.passed += 1
-        else:
-            self.failed += 1
-            print("FAIL %s%s" % (name, (": " + detail) if detail else ""))
-        return ok
 
 
 def soxi(flag, path):
@@ -87,7 +75,7 @@ def main():
                 res.check("%s regenerates byte-identical" % name,
                           os.path.exists(fresh) and os.path.exists(os.path.join(RESOURCES, name))
                           and filecmp.cmp(fresh, os.path.join(RESOURCES, name), shallow=False))
-    print("%d passed, %d failed" % (res.passed, res.failed))
+    print(res.summary())
     return 1 if res.failed else 0
 
 

@@ -20,6 +20,8 @@ import tempfile
 import xml.etree.ElementTree as ET
 import zlib
 
+from check_results import Results
+
 try:
     from PIL import Image
 except ImportError:
@@ -54,20 +56,6 @@ def footprint_corner(point):
 def footprint(corner):
     c, r = corner
     return [(c, r), (c + 1, r), (c, r + 1), (c + 1, r + 1)]
-
-
-class Results:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, name, ok, detail=""):
-        if ok:
-            self.passed += 1
-        else:
-            self.failed += 1
-            print("FAIL %s%s" % (name, (": " + detail) if detail else ""))
-        return ok
 
 
 # ---------------------------------------------------------------- reading TMX
@@ -390,7 +378,7 @@ def main():
     check_maps(res)
     check_tiled_resave(res)
     check_plist(res)
-    print("%d passed, %d failed" % (res.passed, res.failed))
+    print(res.summary())
     return 1 if res.failed else 0
 
 

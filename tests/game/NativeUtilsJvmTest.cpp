@@ -46,8 +46,8 @@ protected:
         AppDelegate delegate;
         delegate.initGLContextAttrs();
         ASSERT_TRUE(delegate.applicationDidFinishLaunching());
-        runFrames(2);
-        ASSERT_EQ(sceneName(), "MainMenuScene");
+        // The configuration chain fails against a closed local port, then hands over.
+        ASSERT_TRUE(waitForScene("MainMenuScene"));
     }
 
     static engine::MenuItem* moreGameItem() {

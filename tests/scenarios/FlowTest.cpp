@@ -51,7 +51,7 @@ void launch(AppDelegate& delegate) {
     ASSERT_TRUE(delegate.applicationDidFinishLaunching());
 }
 
-TEST_F(FlowTest, StartUpShowsTheLoadingSceneThenTheMenuInItsFirstFrame) {
+TEST_F(FlowTest, StartUpShowsTheLoadingSceneThenTheMenuWhenTheConfigurationChainEnds) {
     AppDelegate delegate;
     launch(delegate);
     GLContextAttrs attrs = GLView::getGLContextAttrs();
@@ -66,8 +66,8 @@ TEST_F(FlowTest, StartUpShowsTheLoadingSceneThenTheMenuInItsFirstFrame) {
     EXPECT_EQ(sceneName(), "LoadingScene");
     EXPECT_TRUE(SpriteFrameCache::getInstance()->hasSpriteFrame("tank11.png"));
 
-    runFrames(1);
-    EXPECT_EQ(sceneName(), "MainMenuScene");
+    // The chain fails against the closed local ports that GameTest sets, then hands over.
+    EXPECT_TRUE(waitForScene("MainMenuScene"));
     runFrames(1);
     EXPECT_NE(currentLayer<MainMenuScene>(), nullptr);
     EXPECT_FALSE(inTransition()) << "the hand-over replaces the scene without a fade";
@@ -93,7 +93,8 @@ TEST_F(FlowTest, LaunchKeepsAHostViewAndNamesItsOwnFortvale) {
 TEST_F(FlowTest, BackgroundStopsTheFrameLoopAndForegroundResumesWhereItStood) {
     AppDelegate delegate;
     launch(delegate);
-    runFrames(31);
+    ASSERT_TRUE(waitForScene("MainMenuScene"));
+    runFrames(30);
     Node* container = currentLayer<MainMenuScene>()->getContainer();
     float y = container->getPositionY();
     for (int i = 0; i < 3; ++i) {
@@ -290,8 +291,7 @@ TEST_F(FlowTest, ACorruptSettingsFileIsSetAsideAndTheGameStillStarts) {
     Log::clearCaptured();
     AppDelegate delegate;
     launch(delegate);
-    runFrames(2);
-    EXPECT_EQ(sceneName(), "MainMenuScene");
+    EXPECT_TRUE(waitForScene("MainMenuScene"));
     EXPECT_EQ(currentLayer<MainMenuScene>()->getHighScoreLabel()->getString(), "20000");
     EXPECT_TRUE(std::filesystem::exists(file + ".corrupt")) << "the unreadable file is kept, not overwritten";
     EXPECT_EQ(readFile(file + ".corrupt"), "<?xml version=\"1.0\"?><userDefaultRoot><best>3");
@@ -303,8 +303,7 @@ TEST_F(FlowTest, MissingAssetsAreReportedAndTheGameStillReachesTheMenu) {
     Log::clearCaptured();
     AppDelegate delegate;
     launch(delegate);
-    runFrames(2);
-    EXPECT_EQ(sceneName(), "MainMenuScene");
+    EXPECT_TRUE(waitForScene("MainMenuScene"));
     EXPECT_TRUE(Log::capturedContains("tank_quillon.plist"));
     EXPECT_TRUE(Log::capturedContains("quillon-splash.jpg"));
     runSeconds(2.1f);

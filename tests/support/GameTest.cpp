@@ -1,6 +1,10 @@
 #include "support/GameTest.h"
 
+#include <chrono>
+#include <thread>
+
 #include "Context.h"
+#include "MyUtils.h"
 #include "GameManager.h"
 #include "NativeUtils.h"
 #include "Settings.h"
@@ -10,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/jni/JniHelper.h"
+#include "engine/net/HttpClient.h"
 #include "engine/storage/UserDefault.h"
 
 namespace engine::testing {
@@ -20,6 +25,10 @@ void GameTest::SetUp() {
     Context::destroyInstance();
     UserDefault::destroyInstance();
     Settings::reset();
+    Settings::setConfigUrl(kClosedConfigUrl);
+    Settings::setBackupLinkUrl(kClosedBackupUrl);
+    MyUtils::resetTimeouts();
+    HttpClient::destroyInstance();
     NativeUtils::setHostClassPath(FORTVALE_HOST_CLASS);
     StateSnapshot::setBattleWriter(nullptr);
     // Game tests run without a host unless they install one (see NativeUtilsJvmTest).
@@ -27,6 +36,8 @@ void GameTest::SetUp() {
 }
 
 void GameTest::TearDown() {
+    // No response of this test may reach the next one.
+    HttpClient::destroyInstance();
     SceneTest::TearDown();
     GameManager::destroyInstance();
     Context::destroyInstance();
@@ -51,6 +62,17 @@ bool GameTest::runUntilScene(const std::string& name, float maxSeconds) {
         runFrames(1);
     }
     return sceneName() == name && !dynamic_cast<TransitionScene*>(Director::getInstance()->getRunningScene());
+}
+
+bool GameTest::waitForScene(const std::string& name, double wallSeconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+    for (;;) {
+        if (sceneName() == name && !dynamic_cast<TransitionScene*>(Director::getInstance()->getRunningScene()))
+            return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        runFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace engine::testing
