@@ -24,8 +24,10 @@ extern "C" void fortvale_app_init(JNIEnv_* env) {
 #endif
     if (Application::getInstance()) return;
     // Never deleted: the engine keeps calling its hooks until the process ends.
+    // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
     new AppDelegate();
 }
+// NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
 void AppDelegate::initGLContextAttrs() {
     GLContextAttrs attrs;

@@ -51,11 +51,40 @@ bool DesktopOptions::parse(int argc, const char* const* argv, DesktopOptions& ou
         } else if (option == "--screenshot" || option == "--state") {
             FrameFile entry;
             if (!value(text)) return false;
+            // For the demo, a folder (a value ending in '/') takes a picture of every stage.
+            if (option == "--screenshot" && !text.empty() && text.back() == '/') {
+                out.screenshotDir = text;
+                continue;
+            }
             if (!parseFrameFile(text, entry)) {
                 error = option + " needs FRAME:PATH with FRAME 1 or more, not '" + text + "'";
                 return false;
             }
             (option == "--screenshot" ? out.screenshots : out.states).push_back(entry);
+        } else if (option == "--demo") {
+            out.demo = true;
+        } else if (option == "--window") {
+            out.window = true;
+        } else if (option == "--hash") {
+            out.hash = true;
+        } else if (option == "--offline") {
+            out.offline = true;
+        } else if (option == "--until-menu") {
+            out.untilMenu = true;
+        } else if (option == "--no-draw") {
+            out.noDraw = true;
+        } else if (option == "--record") {
+            if (!value(out.recordFile)) return false;
+        } else if (option == "--seed" || option == "--stages" || option == "--level") {
+            unsigned long long number = 0;
+            if (!value(text)) return false;
+            if (!parseCount(text, number) || (option == "--level" && number > 35) || number > 0xffffffffull) {
+                error = option + (option == "--level" ? " needs a stage 0..35" : " needs a whole number") + ", not '" + text + "'";
+                return false;
+            }
+            if (option == "--seed") out.seed = number;
+            else if (option == "--stages") out.stages = static_cast<long long>(number);
+            else out.level = static_cast<int>(number);
         } else if (option == "--input") {
             if (!value(out.inputFile)) return false;
         } else if (option == "--data-dir") {
@@ -72,6 +101,14 @@ bool DesktopOptions::parse(int argc, const char* const* argv, DesktopOptions& ou
             error = "unknown option '" + option + "'";
             return false;
         }
+    }
+    if (out.noDraw && !out.headless && !(out.demo && !out.window)) {
+        error = "--no-draw needs --headless or --demo";
+        return false;
+    }
+    if (!out.screenshotDir.empty() && !out.demo) {
+        error = "--screenshot DIR/ (a folder) is for --demo; give FRAME:PATH otherwise";
+        return false;
     }
     return true;
 }
@@ -94,12 +131,28 @@ Options:
                            key down NAME | key up NAME             a key (SDL names: Left, Space, P)
                          X and Y in design points (800x480, origin bottom left); frames count
                          from 1; '#' starts a comment; bad lines are reported and skipped
-  --screenshot F:PATH    write frame F as PNG (repeatable)
+  --screenshot F:PATH    write frame F as PNG (repeatable); with --demo, DIR/ (ending in '/')
+                         takes pictures of every stage into DIR
   --state F:PATH         write a JSON snapshot of the game after frame F (repeatable)
   --data-dir DIR         the writable folder (user defaults, icon files)
   --log FILE             also write the log to FILE
   --config-url URL       configuration endpoint instead of the built-in one
   --backup-url URL       backup-link address instead of the built-in one
   --ca-file FILE         CA bundle for HTTPS checks (a test server's own CA)
+  --offline              no configuration requests (built-in values at once), so that start-up
+                         takes the same frames in every run: for recordings and replays
+
+Demo, recordings and hashes:
+  --demo                 a bot plays, offscreen, printing stage, score, lives and enemies left;
+                         it stops after its first game over (or --stages). Also what runs when
+                         there is no display
+  --window               show the demo in a window
+  --seed N               the bot's seed (default 1); the same seed plays the same game
+  --level N              the stage the bot picks at the start of a game, 1..35; 0: by the seed
+  --stages N             stop once N stages have ended
+  --no-draw              run frames without drawing (offscreen only; pictures need drawing)
+  --record FILE          write every input event of the session to FILE in the --input format
+  --until-menu           quit after the first frame that shows the main menu (start-up timing)
+  --hash                 print the state hash (FNV-1a 64 of the --state JSON) at each stage end
 )";
 }

@@ -1,6 +1,7 @@
 // The desktop program: the game in a window (or offscreen with --headless), standing in for the
 // engine's Android glue. It calls the library's entry point and the delegate's hooks, turns mouse,
-// keys and gamepads into touches, and can replay timed input and write screenshots and snapshots.
+// keys and gamepads into touches, and can replay timed input and write screenshots and snapshots;
+// with --demo a bot plays (also the answer when there is no display), and input can be recorded.
 #include <SDL.h>
 
 #include <cstdio>
@@ -15,8 +16,10 @@
 #include "DesktopOptions.h"
 #include "DesktopWindow.h"
 #include "InputScript.h"
+#include "GameManager.h"
 #include "KeyboardControls.h"
 #include "MainMenuScene.h"
+#include "Session.h"
 #include "Settings.h"
 #include "StateSnapshot.h"
 #include "engine/audio/AudioEngine.h"
@@ -30,6 +33,11 @@
 using namespace engine;
 
 namespace {
+// Not an http(s) address: the configuration chain refuses it at once and takes its built-in values.
+const char* const kOfflineUrl = "offline:";
+// How far into a stage the demo takes its picture of the battle (20 s).
+constexpr unsigned long long kStagePictureFrame = 1200;
+
 std::string absolutePath(const std::string& path) { return std::filesystem::absolute(path).string(); }
 
 void installLogFile(const std::string& path) {
@@ -111,11 +119,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<OffscreenHost> offscreen;
     std::unique_ptr<DesktopWindow> window;
     RenderHost* host = nullptr;
-    if (options.headless) {
-        offscreen = std::make_unique<OffscreenHost>(800, 480);
-        if (!offscreen->isValid()) return 1;
-        host = offscreen.get();
-    } else {
+    bool headless = options.headless || (options.demo && !options.window);
+    if (!headless) {
         std::string reason;
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
             reason = SDL_GetError();
@@ -125,26 +130,58 @@ int main(int argc, char** argv) {
             reason = SDL_GetError();
         }
         if (!reason.empty()) {
-            std::fprintf(stderr, "fortvale: no display available (%s); run with --headless to play without a window\n",
-                         reason.c_str());
+            window.reset();
             SDL_Quit();
-            return 1;
+            if (!options.inputFile.empty()) {
+                std::fprintf(stderr, "fortvale: no display available (%s); run with --headless to replay without a window\n",
+                             reason.c_str());
+                return 1;
+            }
+            // Nothing to show the game on: the bot plays it offscreen and leaves pictures instead.
+            if (options.screenshotDir.empty()) options.screenshotDir = "fortvale-demo/";
+            std::fprintf(stderr,
+                         "fortvale: no display available (%s); playing the headless demo instead, pictures in %s "
+                         "(see --demo in --help)\n",
+                         reason.c_str(), options.screenshotDir.c_str());
+            options.demo = true;
+            headless = true;
         }
+    }
+    if (headless) {
+        offscreen = std::make_unique<OffscreenHost>(800, 480);
+        if (!offscreen->isValid()) return 1;
+        host = offscreen.get();
+    } else {
         host = window.get();
     }
+    // The demo and recordings start the same way every run unless a configuration server is named.
+    if (options.offline || ((options.demo || !options.recordFile.empty()) && options.configUrl.empty())) {
+        Settings::setConfigUrl(kOfflineUrl);
+        Settings::setBackupLinkUrl(kOfflineUrl);
+    }
+    if (options.noDraw) director->setDrawingEnabled(false);
+    if (!options.screenshotDir.empty()) files->createDirectory(absolutePath(options.screenshotDir));
     app->applicationDidFinishLaunching();
 
     bool quit = false;
-    KeyboardControls controls(
-        [director](Event::TouchCode code, int id, const Vec2& point) { director->queueTouch(code, id, point); },
-        {[&quit] { goBack(quit); }, [&window] {
-             if (window) window->toggleFullscreen();
-         }});
+    SessionSettings settings;
+    settings.hashStages = options.hash;
+    settings.bot = options.demo;
+    settings.botSeed = static_cast<uint32_t>(options.seed);
+    settings.botFirstLevel = options.level;
+    settings.recordPath = options.recordFile.empty() ? "" : absolutePath(options.recordFile);
+    settings.progress = options.demo;
+    Session session(settings, std::move(script),
+                    {[&quit] { goBack(quit); }, [&window] {
+                         if (window) window->toggleFullscreen();
+                     }});
+    if (!session.start()) return 1;
+    KeyboardControls& controls = session.getControls();
 
     auto handleWindowEvent = [&](const SDL_Event& event) {
         switch (event.type) {
-            case SDL_KEYDOWN: controls.keyDown(event.key.keysym.sym, event.key.repeat != 0); break;
-            case SDL_KEYUP: controls.keyUp(event.key.keysym.sym); break;
+            case SDL_KEYDOWN: session.keyDown(event.key.keysym.sym, event.key.repeat != 0); break;
+            case SDL_KEYUP: session.keyUp(event.key.keysym.sym); break;
             case SDL_CONTROLLERDEVICEADDED:
                 if (SDL_GameControllerOpen(event.cdevice.which))
                     ENGINE_LOG("Gamepad connected: %s", SDL_GameControllerNameForIndex(event.cdevice.which));
@@ -161,22 +198,22 @@ int main(int argc, char** argv) {
         }
     };
 
+    const StageTracker& tracker = session.getTracker();
+    auto stagePicture = [&](const StageRecord& stage, const char* what) {
+        if (options.screenshotDir.empty() || !offscreen || options.noDraw) return;
+        char name[64];
+        std::snprintf(name, sizeof name, "stage-%03d-level-%02d-%s.png", stage.index, stage.level, what);
+        std::string path = absolutePath(options.screenshotDir + name);
+        if (offscreen->saveScreenshot(path)) ENGINE_LOG("Stage %d: picture written to %s", stage.index, path.c_str());
+    };
+
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
     const Uint64 ticksPerFrame = ticksPerSecond / 60;
     unsigned long long frame = 0;
     while (!quit && (options.frames < 0 || frame < static_cast<unsigned long long>(options.frames))) {
         Uint64 frameStart = SDL_GetPerformanceCounter();
         ++frame;
-        controls.beginFrame();
-        for (const InputEvent& event : script.eventsForFrame(frame)) {
-            switch (event.kind) {
-                case InputEvent::Kind::DOWN: director->queueTouch(Event::TouchCode::BEGAN, event.id, event.point); break;
-                case InputEvent::Kind::MOVE: director->queueTouch(Event::TouchCode::MOVED, event.id, event.point); break;
-                case InputEvent::Kind::UP: director->queueTouch(Event::TouchCode::ENDED, event.id, event.point); break;
-                case InputEvent::Kind::KEY_DOWN: controls.keyDown(SDL_GetKeyFromName(event.key.c_str())); break;
-                case InputEvent::Kind::KEY_UP: controls.keyUp(SDL_GetKeyFromName(event.key.c_str())); break;
-            }
-        }
+        session.beginFrame(frame);
         if (window) {
             window->pollEvents(handleWindowEvent);
             if (window->isQuitRequested()) break;
@@ -191,6 +228,20 @@ int main(int argc, char** argv) {
         }
         for (const FrameFile& state : options.states)
             if (state.frame == frame) writeState(state, frame);
+        if (options.untilMenu && StateSnapshot::currentSceneName() == "MainMenuScene") break;
+        int endedBefore = tracker.getStagesEnded();
+        session.endFrame(frame);
+        if (tracker.isInStage() && frame == tracker.getCurrent().beginFrame + kStagePictureFrame)
+            stagePicture(tracker.getCurrent(), "play");
+        if (tracker.getStagesEnded() > endedBefore) {
+            const StageRecord& ended = tracker.getFinished().back();
+            stagePicture(ended, ended.cleared ? "cleared" : "lost");
+            if (options.stages >= 0 && tracker.getStagesEnded() >= options.stages) break;
+        }
+        // The demo's own end: back at the title after its first game over.
+        if (options.demo && options.stages < 0 && tracker.getGameOvers() > 0 &&
+            StateSnapshot::currentSceneName() == "MainMenuScene")
+            break;
         if (window) {
             // Vsync paces most displays; this covers renderers without it.
             Uint64 elapsed = SDL_GetPerformanceCounter() - frameStart;
@@ -198,6 +249,15 @@ int main(int argc, char** argv) {
                 SDL_Delay(static_cast<Uint32>((ticksPerFrame - elapsed) * 1000 / ticksPerSecond));
         }
     }
+    if (options.demo) {
+        int cleared = 0;
+        for (const StageRecord& stage : tracker.getFinished()) cleared += stage.cleared ? 1 : 0;
+        std::printf("demo: %d stages played (%d cleared, %d lost) in %llu frames (%.1f s of game time), final score %d\n",
+                    tracker.getStagesEnded(), cleared, tracker.getStagesEnded() - cleared, frame, frame / 60.0,
+                    GameManager::getInstance()->getScore());
+    }
+    if (!options.recordFile.empty())
+        ENGINE_LOG("%llu input events recorded to %s", session.getRecorder().getEventCount(), options.recordFile.c_str());
 
     director->reset();
     AudioEngine::getInstance()->end();

@@ -87,6 +87,7 @@ void Director::pause() { _paused = true; }
 void Director::resume() { _paused = false; }
 
 void Director::queueTouch(Event::TouchCode code, int id, const Vec2& location) {
+    if (_touchObserver) _touchObserver(code, id, location);
     _pendingTouches.push_back({code, id, location});
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Color.h"
@@ -65,6 +66,10 @@ public:
 
     // Input from hosts, in design points; delivered at the start of the next frame.
     void queueTouch(Event::TouchCode code, int id, const Vec2& location);
+    /// Sees every touch passed to queueTouch, before it is queued (the desktop program's input
+    /// recorder); an empty function removes it.
+    using TouchObserver = std::function<void(Event::TouchCode code, int id, const Vec2& location)>;
+    void setTouchObserver(TouchObserver observer) { _touchObserver = std::move(observer); }
     /// Delivers a touch at once (tests and hosts that deliver between frames).
     void dispatchTouch(Event::TouchCode code, int id, const Vec2& location);
     /// Ends every touch still down (a host losing focus).
@@ -110,6 +115,7 @@ private:
     std::vector<PendingTouch> _pendingTouches;
     std::vector<Touch*> _activeTouches;
     std::vector<std::function<void()>> _frameStartHooks;
+    TouchObserver _touchObserver;
 };
 
 }  // namespace engine

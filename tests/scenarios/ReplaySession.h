@@ -1,0 +1,63 @@
+// Whole sessions in the test process, driven the way the desktop program drives them: the game
+// launched through its delegate with the configuration chain offline (so start-up takes the same
+// frames every run), then frame after frame the session's input, the frame, and the stage tracker.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "Session.h"
+#include "Settings.h"
+#include "engine/core/Director.h"
+#include "support/GameTest.h"
+
+namespace replay::testing {
+
+class ReplaySessionTest : public engine::testing::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        Settings::setConfigUrl("offline:");
+        Settings::setBackupLinkUrl("offline:");
+    }
+
+    /// Launches the game and runs `session` until `stages` stages have ended or `maxFrames` frames
+    /// have run; `afterFrame` (optional) looks at the game after every frame. Returns the frames run.
+    unsigned long long play(Session& session, int stages, unsigned long long maxFrames,
+                            const std::function<void(unsigned long long)>& afterFrame = {}) {
+        AppDelegate delegate;
+        delegate.initGLContextAttrs();
+        EXPECT_TRUE(delegate.applicationDidFinishLaunching());
+        EXPECT_TRUE(session.start());
+        unsigned long long frame = 0;
+        while (frame < maxFrames && session.getTracker().getStagesEnded() < stages) {
+            ++frame;
+            session.beginFrame(frame);
+            host().runFrame();
+            session.endFrame(frame);
+            if (afterFrame) afterFrame(frame);
+            if (::testing::Test::HasFatalFailure()) break;
+        }
+        engine::Director::getInstance()->reset();
+        return frame;
+    }
+
+    /// The stage lines of a finished session.
+    static std::vector<std::string> stageLines(const Session& session) {
+        std::vector<std::string> lines;
+        for (const StageRecord& stage : session.getTracker().getFinished()) lines.push_back(stage.describe());
+        return lines;
+    }
+
+    static SessionSettings quiet() {
+        SessionSettings settings;
+        settings.progress = false;
+        return settings;
+    }
+    /// Drops the session's lines (the tests read the stage records instead).
+    static void silent(const std::string&) {}
+};
+
+}  // namespace replay::testing
