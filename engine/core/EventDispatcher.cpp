@@ -1,7 +1,6 @@
 #include "engine/core/EventDispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/scene/Scene.h"
@@ -84,35 +83,42 @@ void EventDispatcher::sweep() {
     }
 }
 
-std::vector<EventListenerTouchOneByOne*> EventDispatcher::orderedListeners(Scene* scene) const {
-    std::unordered_map<const Node*, int> drawIndex;
-    if (scene) {
-        int index = 0;
-        scene->walkInDrawOrder([&](Node* node) { drawIndex[node] = index++; });
-    }
-    std::vector<EventListenerTouchOneByOne*> ordered;
+void EventDispatcher::orderListeners(Scene* scene, std::vector<EventListenerTouchOneByOne*>& ordered) {
+    // Each scene-graph listener gets the draw position of its node; listeners of nodes outside the
+    // running scene hear nothing. Only nodes that have listeners are looked up, and the buffers are
+    // reused, so a touch costs no allocation.
+    _ranked.clear();
     for (EventListenerTouchOneByOne* listener : _listeners) {
         if (!listener->_registered) continue;
-        // Scene-graph listeners of nodes outside the running scene hear nothing.
-        if (listener->_node && drawIndex.find(listener->_node) == drawIndex.end()) continue;
-        ordered.push_back(listener);
+        // Negative fixed priorities first, then the scene graph top-most first, then positive ones.
+        if (!listener->_node)
+            _ranked.push_back({listener, listener->_fixedPriority < 0 ? 0 : 2, listener->_fixedPriority, _ranked.size()});
     }
-    auto rank = [&](const EventListenerTouchOneByOne* l) {
-        // Negative fixed priorities, then the scene graph top-most first, then positive ones.
-        if (!l->_node) return std::make_pair(l->_fixedPriority < 0 ? 0 : 2, l->_fixedPriority);
-        return std::make_pair(1, -drawIndex.at(l->_node));
-    };
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [&](const EventListenerTouchOneByOne* a, const EventListenerTouchOneByOne* b) {
-                         return rank(a) < rank(b);
-                     });
-    return ordered;
+    if (scene) {
+        int index = 0;
+        scene->walkInDrawOrder([this, &index](Node* node) {
+            for (EventListenerTouchOneByOne* listener : _listeners)
+                if (listener->_registered && listener->_node == node) _ranked.push_back({listener, 1, -index, _ranked.size()});
+            ++index;
+        });
+    }
+    // The sequence number breaks ties in registration order; std::sort needs no buffer.
+    std::sort(_ranked.begin(), _ranked.end(), [](const Ranked& a, const Ranked& b) {
+        if (a.group != b.group) return a.group < b.group;
+        if (a.order != b.order) return a.order < b.order;
+        return a.sequence < b.sequence;
+    });
+    ordered.clear();
+    for (const Ranked& entry : _ranked) ordered.push_back(entry.listener);
 }
 
 void EventDispatcher::dispatchTouch(Event::TouchCode code, Touch* touch, Scene* scene) {
     if (!touch) return;
     if (!_enabled && code == Event::TouchCode::BEGAN) return;
-    std::vector<EventListenerTouchOneByOne*> listeners = orderedListeners(scene);
+    // A handler may deliver another touch: only the outermost delivery uses the reused buffer.
+    std::vector<EventListenerTouchOneByOne*> nested;
+    std::vector<EventListenerTouchOneByOne*>& listeners = _dispatching == 0 ? _ordered : nested;
+    orderListeners(scene, listeners);
     for (EventListenerTouchOneByOne* listener : listeners) listener->retain();
     ++_dispatching;
     Event event(code);

@@ -37,10 +37,18 @@ public:
     void dispatchTouch(Event::TouchCode code, Touch* touch, Scene* scene);
 
 private:
-    std::vector<EventListenerTouchOneByOne*> orderedListeners(Scene* scene) const;
+    void orderListeners(Scene* scene, std::vector<EventListenerTouchOneByOne*>& ordered);
     void sweep();
 
+    struct Ranked {
+        EventListenerTouchOneByOne* listener;
+        int group;
+        int order;
+        size_t sequence;
+    };
     std::vector<EventListenerTouchOneByOne*> _listeners;
+    std::vector<EventListenerTouchOneByOne*> _ordered;
+    std::vector<Ranked> _ranked;
     bool _enabled = true;
     int _dispatching = 0;
 };
