@@ -7,7 +7,8 @@
 #include "Entity.h"
 
 /// The enemy types; the kind is the value / 2, capped at 3 (A, B, C, D).
-enum EnemyType {
+// A fixed underlying type: a stage table may name a value outside the list without undefined behaviour.
+enum EnemyType : int {
     ENEMY_A1 = 0,
     ENEMY_A2,
     ENEMY_B1,

@@ -7,7 +7,8 @@
 class Tool;
 
 /// The player's grade.
-enum PlayerType { PLAYER_TYPE_1 = 0, PLAYER_TYPE_2, PLAYER_TYPE_3, PLAYER_TYPE_4 };
+// A fixed underlying type: a grade read from outside may hold any int without undefined behaviour.
+enum PlayerType : int { PLAYER_TYPE_1 = 0, PLAYER_TYPE_2, PLAYER_TYPE_3, PLAYER_TYPE_4 };
 
 class PlayerEntity : public Entity {
 public:

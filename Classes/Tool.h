@@ -5,7 +5,7 @@
 #include "engine/scene/Sprite.h"
 
 /// The power-up kinds; the player's tank applies them.
-enum ToolKind {
+enum ToolKind : int {
     TOOL_START = 0,  // the tank goes up one grade
     TOOL_TIMER,      // every enemy on the field freezes
     TOOL_TANK,       // one more life

@@ -234,10 +234,12 @@ TEST_F(EnemyTest, DyingScoresTheKindAtOnce) {
 
 TEST_F(EnemyTest, ACarrierShotByThePlayerLeavesAnItemHalfASecondLaterWhereItWas) {
     EnemyEntity* carrier = placeEnemy(ENEMY_B2, {100, 200});
+    carrier->retain();  // the spawner lets go of a destroyed tank
     for (Node* child : carrier->getChildren()) child->unscheduleUpdate();
     fire({100, 200}, {0, 0}, player(), true);
     runFrames(1);  // the spawner's check finds the bullet on the tank
     EXPECT_FALSE(carrier->isVisible());
+    carrier->release();
     auto shownItems = [this] {
         int shown = 0;
         for (Tool* tool : tools()->getTools()) shown += tool->isVisible() && tool->getPosition() == Vec2(100, 200);

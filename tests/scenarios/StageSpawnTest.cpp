@@ -285,6 +285,9 @@ TEST_F(StageTest, PowerUpsDoWhatTheirRowsSay) {
 
     EnemyEntity* a = placeEnemy(ENEMY_A1, {100, 300});
     EnemyEntity* b = placeEnemy(ENEMY_C1, {300, 300});
+    // Kept for the checks below: the spawner lets go of destroyed tanks.
+    a->retain();
+    b->retain();
     take(TOOL_TIMER);
     const Vec2 aAt = a->getPosition();
     runSeconds(1);
@@ -292,6 +295,8 @@ TEST_F(StageTest, PowerUpsDoWhatTheirRowsSay) {
     EXPECT_EQ(take(TOOL_MINE), 3) << "the bonus effect and the two enemies'";
     EXPECT_FALSE(a->isVisible());
     EXPECT_FALSE(b->isVisible());
+    a->release();
+    b->release();
     EXPECT_EQ(game->getScore(), 400);
     EXPECT_EQ(spawner()->getBatch()->getChildrenCount(), 0u);
 }
