@@ -5,11 +5,9 @@
 // the action manager's sweep when an effect's sequence ends, and debug log lines.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 
 #include "BuildSettings.h"
 #include "BulletCache.h"
@@ -28,23 +26,11 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/tilemap/TMXTiledMap.h"
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
+#include "support/AllocationCounter.h"
 
 namespace {
-std::atomic<long> allocations{0};
 long logLines = 0;
 }  // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -133,9 +119,9 @@ void BM_BattleFrame(benchmark::State& state) {
             frame = 0;
             state.ResumeTiming();
         }
-        const long before = allocations.load(std::memory_order_relaxed);
+        const long before = bench::allocationCount();
         playFrame(frame++);
-        const long made = allocations.load(std::memory_order_relaxed) - before;
+        const long made = bench::allocationCount() - before;
         allocated += made;
         framesAllocating += made > 0;
         ++frames;

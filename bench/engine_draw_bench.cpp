@@ -3,9 +3,7 @@
 // measured in the same run; and heap allocations per frame of a steady scene.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "BuildSettings.h"
@@ -19,25 +17,8 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Texture2D.h"
 #include "engine/storage/FileUtils.h"
+#include "support/AllocationCounter.h"
 
-// The replaced operators below pair malloc with free; GCC cannot see that through inlined callers.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -141,14 +122,14 @@ void BM_SteadySceneAllocations(benchmark::State& state) {
     director->reset();
     director->runWithScene(buildScene(s.quads));
     s.host->runFrames(10);
-    long before = allocations.load();
+    long before = bench::allocationCount();
     long frames = 0;
     for (auto _ : state) {
         s.host->runFrame();
         ++frames;
     }
     state.counters["allocations_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(frames ? frames : 1));
+        benchmark::Counter(static_cast<double>(bench::allocationCount() - before) / static_cast<double>(frames ? frames : 1));
     director->reset();
 }
 

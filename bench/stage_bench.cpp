@@ -9,12 +9,10 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "BuildSettings.h"
@@ -29,36 +27,20 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
-
-// The replaced operators below pair malloc with free; GCC cannot see that through inlined callers.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
+#include "support/AllocationCounter.h"
 
 namespace {
-std::atomic<long> allocations{0};
 // FORTVALE_TRACE_ALLOCATIONS=N prints where the first N allocations of the measured frames come from.
-std::atomic<bool> tracing{false};
 long traceLeft = 0;
 
 void traceAllocation() {
-    tracing = false;  // backtrace_symbols allocates
     void* frames[12];
     int count = backtrace(frames, 12);
     std::fprintf(stderr, "allocation:\n");
     backtrace_symbols_fd(frames + 2, count - 2, 2);
-    tracing = --traceLeft > 0;
+    if (--traceLeft <= 0) bench::setAllocationHook(nullptr);
 }
 }  // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (tracing) traceAllocation();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 // ---- The SDL calls of one frame, recorded on their way to SDL (these definitions stand in front
 // of the library's for the engine code linked into this program) and replayed by the raw loop.
@@ -343,11 +325,11 @@ void BM_StageAllocations(benchmark::State& state) {
     long total = 0, framesWith = 0, frames = 0, most = 0;
     if (const char* trace = std::getenv("FORTVALE_TRACE_ALLOCATIONS")) traceLeft = std::atol(trace);
     for (auto _ : state) {
-        long before = allocations.load();
-        tracing = traceLeft > 0;
+        long before = bench::allocationCount();
+        if (traceLeft > 0) bench::setAllocationHook(traceAllocation);
         bool going = battle->frame();
-        tracing = false;
-        long made = allocations.load() - before;
+        bench::setAllocationHook(nullptr);
+        long made = bench::allocationCount() - before;
         total += made;
         framesWith += made > 0 ? 1 : 0;
         most = made > most ? made : most;
