@@ -123,8 +123,6 @@ void Director::cancelAllTouches() {
     for (Touch* touch : touches) dispatchTouch(Event::TouchCode::CANCELLED, touch->getId(), touch->getLocation());
 }
 
-void Director::addFrameStartHook(std::function<void()> hook) { _frameStartHooks.push_back(std::move(hook)); }
-
 void Director::mainLoop() {
     if (!_animating) return;
     // Input first: touches that arrived since the last frame, in order.
@@ -135,7 +133,6 @@ void Director::mainLoop() {
     _pendingTouches.clear();
     // Responses of finished HTTP requests arrive here, on the engine thread, in completion order.
     HttpClient::getInstance()->dispatchResponses();
-    for (size_t i = 0; i < _frameStartHooks.size(); ++i) _frameStartHooks[i]();
 
     float dt = static_cast<float>(_animationInterval);
     if (!_paused) {
@@ -149,7 +146,7 @@ void Director::mainLoop() {
 }
 
 void Director::drawScene() {
-    _renderer->beginFrame(_clearColor);
+    _renderer->beginFrame(Color4B::BLACK);
     if (_runningScene) _runningScene->visit(*_renderer, AffineTransform::IDENTITY, 255);
     _renderer->endFrame();
 }

@@ -1,5 +1,5 @@
 // Runs the game: holds the running scene, and once per frame (when a host calls `mainLoop`)
-// delivers pending input and HTTP responses, runs frame-start hooks, the scheduler and actions,
+// delivers pending input and HTTP responses, runs the scheduler and actions,
 // switches scenes, draws, and drains the autorelease pool.
 #pragma once
 
@@ -62,7 +62,6 @@ public:
     /// With drawing off, frames run the game only (fast headless runs and benchmarks).
     void setDrawingEnabled(bool enabled) { _drawingEnabled = enabled; }
     bool isDrawingEnabled() const { return _drawingEnabled; }
-    void setClearColor(const Color4B& color) { _clearColor = color; }
 
     // Input from hosts, in design points; delivered at the start of the next frame.
     void queueTouch(Event::TouchCode code, int id, const Vec2& location);
@@ -74,9 +73,6 @@ public:
     void dispatchTouch(Event::TouchCode code, int id, const Vec2& location);
     /// Ends every touch still down (a host losing focus).
     void cancelAllTouches();
-
-    /// Runs at the start of every frame, after input and HTTP responses, before the scheduler.
-    void addFrameStartHook(std::function<void()> hook);
 
     Scheduler* getScheduler() const { return _scheduler.get(); }
     ActionManager* getActionManager() const { return _actionManager.get(); }
@@ -105,7 +101,6 @@ private:
     bool _drawingEnabled = true;
     double _animationInterval = 1.0 / 60.0;
     uint64_t _totalFrames = 0;
-    Color4B _clearColor{0, 0, 0, 255};
 
     struct PendingTouch {
         Event::TouchCode code;
@@ -114,7 +109,6 @@ private:
     };
     std::vector<PendingTouch> _pendingTouches;
     std::vector<Touch*> _activeTouches;
-    std::vector<std::function<void()>> _frameStartHooks;
     TouchObserver _touchObserver;
 };
 

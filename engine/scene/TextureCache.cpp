@@ -38,12 +38,6 @@ Texture2D* TextureCache::addImage(const std::string& fileName) {
     return texture;
 }
 
-Texture2D* TextureCache::getTextureForKey(const std::string& fileName) const {
-    std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
-    auto found = _textures.find(path.empty() ? fileName : path);
-    return found == _textures.end() ? nullptr : found->second;
-}
-
 void TextureCache::removeAllTextures() {
     for (auto& entry : _textures) entry.second->release();
     _textures.clear();

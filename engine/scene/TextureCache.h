@@ -18,7 +18,6 @@ public:
     /// The texture of an image file (PNG, JPEG) found through the search paths; nullptr, with one
     /// log line naming the file, when it is missing or not an image.
     Texture2D* addImage(const std::string& fileName);
-    Texture2D* getTextureForKey(const std::string& fileName) const;
     void removeAllTextures();
 
     /// The key for encrypted compressed texture files. Fortvale ships plain PNG/JPEG files, so the
