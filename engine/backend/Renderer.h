@@ -51,11 +51,19 @@ public:
 private:
     SDL_FPoint toScreen(const Vec2& designPoint) const;
     void applyClip();
-    void appendQuad(SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint uv[4], SDL_Color color);
+    void appendQuad(Texture2D* owner, SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint uv[4],
+                    SDL_Color color);
+    // The SDL renderer's draw state, set only when it changes.
+    void setDrawColor(SDL_Color color);
+    void setDrawBlendMode(SDL_BlendMode mode);
     static bool isAxisAligned(const SDL_FPoint screen[4]);
     static bool isRectangle(const SDL_FPoint screen[4]);
     static SDL_Rect pixelRect(const SDL_FPoint screen[4]);
-    void copyRectangle(SDL_Texture* texture, const SDL_FPoint screen[4], const SDL_FPoint uv[4], SDL_Color color);
+    void copyRectangle(Texture2D* owner, SDL_Texture* texture, const SDL_FPoint screen[4], const SDL_FPoint uv[4],
+                       SDL_Color color);
+
+    SDL_Texture* turnedCopy(Texture2D* owner, const SDL_Rect& source, float ax, float ay, float bx, float by,
+                            SDL_Color color);
 
     SDL_Renderer* _sdl = nullptr;
     bool _software = false;
@@ -66,6 +74,11 @@ private:
     float _scaleY = 1.f;
 
     SDL_Texture* _batchTexture = nullptr;
+    Texture2D* _batchOwner = nullptr;  // the texture's owner, alive until the batch is flushed
+    SDL_Color _drawColor{0, 0, 0, 0};
+    SDL_BlendMode _drawBlend = SDL_BLENDMODE_NONE;
+    bool _drawColorKnown = false;
+    bool _drawBlendKnown = false;
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
     std::vector<SDL_Rect> _clipStack;

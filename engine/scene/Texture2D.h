@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
@@ -27,19 +28,40 @@ public:
     /// The texture for `renderer`, made (or remade for a new renderer) on demand; nullptr on failure.
     SDL_Texture* getSdlTexture(SDL_Renderer* renderer);
 
+    /// Sets the SDL texture's colour and alpha modulation, calling SDL only when they change.
+    void applyModulation(SDL_Color color);
+
+    /// The part `source` (texture pixels) of this picture turned so that its x and y axes run along
+    /// `xAxis` and `yAxis` on screen (unit steps, screen y down), modulated by `modulation`. Made on
+    /// first use and kept with this texture's SDL texture: SDL's software renderer turns a picture
+    /// with a few allocations per copy, and misplaces exact quarter turns by a pixel.
+    SDL_Texture* getTurnedTexture(SDL_Renderer* renderer, const SDL_Rect& source, SDL_Point xAxis, SDL_Point yAxis,
+                                  SDL_Color modulation);
+
     /// Destroys every texture made for `renderer`; a host calls it before destroying its renderer.
     static void releaseTexturesOf(SDL_Renderer* renderer);
 
     bool init(SDL_Surface* surface, const std::string& name);
 
 private:
+    struct TurnedPart {
+        SDL_Rect source;
+        SDL_Point xAxis, yAxis;
+        SDL_Texture* texture;
+        SDL_Color modulation;
+    };
+
     Texture2D() = default;
+    SDL_Texture* makeTurnedPart(SDL_Renderer* renderer, const SDL_Rect& source, SDL_Point xAxis, SDL_Point yAxis) const;
+    void releaseSdlTextures();
     template <typename T, typename... Args>
     friend T* createWithInit(Args&&... args);
 
     SDL_Surface* _surface = nullptr;
     SDL_Texture* _texture = nullptr;
     SDL_Renderer* _textureOwner = nullptr;
+    SDL_Color _modulation{255, 255, 255, 255};  // what _texture has now; SDL makes textures unmodulated
+    std::vector<TurnedPart> _turnedParts;        // made for _textureOwner
     int _width = 0;
     int _height = 0;
     std::string _name;
