@@ -51,8 +51,21 @@ bool AudioEngine::init() {
 Mix_Chunk* AudioEngine::chunkFor(const std::string& file) {
     if (!_open && !_triedInit) init();
     if (!_open) return nullptr;  // init() has said why, once
+    FileUtils* files = FileUtils::getInstance();
+    if (_namesGeneration != files->getPathGeneration()) {
+        _byName.clear();
+        _namesGeneration = files->getPathGeneration();
+    }
+    // Effects are asked for by name many times a second: answer without building a path.
+    auto named = _byName.find(file);
+    if (named != _byName.end()) return named->second;
     if (_failed.count(file)) return nullptr;
+    Mix_Chunk* chunk = load(file);
+    if (chunk) _byName.emplace(file, chunk);
+    return chunk;
+}
 
+Mix_Chunk* AudioEngine::load(const std::string& file) {
     std::string fullPath = FileUtils::getInstance()->fullPathForFilename(file);
     if (fullPath.empty()) {
         _failed.insert(file);
@@ -137,6 +150,7 @@ void AudioEngine::end() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     _chunks.clear();
+    _byName.clear();
     _failed.clear();
     _channelIds.clear();
     _open = false;

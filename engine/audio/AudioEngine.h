@@ -44,12 +44,15 @@ private:
     ~AudioEngine();
 
     Mix_Chunk* chunkFor(const std::string& file);
+    Mix_Chunk* load(const std::string& file);
     int freeChannel();
 
     bool _triedInit = false;
     bool _open = false;
     unsigned int _nextId = 1;
     std::unordered_map<std::string, Mix_Chunk*> _chunks;  // full path -> decoded sound (owned)
+    std::unordered_map<std::string, Mix_Chunk*> _byName;  // requested name -> sound in _chunks
+    unsigned _namesGeneration = 0;                        // FileUtils' path generation _byName is of
     std::unordered_set<std::string> _failed;              // names already reported as unusable
     std::unordered_map<int, unsigned int> _channelIds;    // channel -> id of the effect started there
 };
