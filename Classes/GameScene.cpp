@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <typeinfo>
 
 #include "Blast.h"
 #include "Born.h"
@@ -73,14 +74,21 @@ Label* makePanelLabel(const std::string& text, const Size& panel) {
 }
 
 // Looks up a child of `parent` by tag and checks its type; `operation` and `message` go into the
-// assertion report when it is missing or of another type.
+// assertion report when it is missing or of another type. The battle asks for the same few
+// children many times a frame, so the last answer is kept in `last`: the same node of the same
+// dynamic type casts the same way, and the tag search alone is cheap.
 template <typename T>
-T* findChild(const Node* parent, int tag, const char* operation, const char* message) {
-    T* found = parent ? dynamic_cast<T*>(parent->getChildByTag(tag)) : nullptr;
+T* findChild(const Node* parent, int tag, const char* operation, const char* message, GameScene::LastLookup& last) {
+    Node* child = parent ? parent->getChildByTag(tag) : nullptr;
+    if (child && child == last.child && &typeid(*child) == last.type) return static_cast<T*>(last.cast);
+    T* found = dynamic_cast<T*>(child);
     if (!found) {
         std::string report = std::string(operation) + ": " + message;
         Log::assertFailed(report.c_str(), "Classes/GameScene", __LINE__);
+        last = {};
+        return nullptr;
     }
+    last = {child, &typeid(*child), found};
     return found;
 }
 }  // namespace
@@ -306,32 +314,39 @@ void GameScene::clearHomeBricks() {
 }
 
 TMXTiledMap* GameScene::getTileMap() const {
-    return findChild<TMXTiledMap>(this, kTileMapTag, "getTileMap", "node is not a TMXTiledMap!");
+    return findChild<TMXTiledMap>(this, kTileMapTag, "getTileMap", "node is not a TMXTiledMap!", lookups.tileMap);
 }
 
 PlayerEntity* GameScene::getDefaultPlayer() const {
     TMXTiledMap* map = getTileMap();
-    return map ? findChild<PlayerEntity>(map, kPlayerTag, "getDefaultPlayer", "node is not a PlayerEntity!") : nullptr;
+    return map ? findChild<PlayerEntity>(map, kPlayerTag, "getDefaultPlayer", "node is not a PlayerEntity!",
+                                         lookups.defaultPlayer)
+               : nullptr;
 }
 
 Sprite* GameScene::getDefaultBoss() const {
     TMXTiledMap* map = getTileMap();
-    return map ? findChild<Sprite>(map, kBossTag, "getDefaultBoss", "node is not a Sprite!") : nullptr;
+    return map ? findChild<Sprite>(map, kBossTag, "getDefaultBoss", "node is not a Sprite!", lookups.defaultBoss) : nullptr;
 }
 
 EnemyCache* GameScene::getEnemyCache() const {
     TMXTiledMap* map = getTileMap();
-    return map ? findChild<EnemyCache>(map, kEnemyCacheTag, "getEnemyCache", "node is not a EnemyCache!") : nullptr;
+    return map ? findChild<EnemyCache>(map, kEnemyCacheTag, "getEnemyCache", "node is not a EnemyCache!",
+                                       lookups.enemyCache)
+               : nullptr;
 }
 
 BulletCache* GameScene::getBulletCache() const {
     TMXTiledMap* map = getTileMap();
-    return map ? findChild<BulletCache>(map, kBulletCacheTag, "getBulletCache", "node is not a BulletCache!") : nullptr;
+    return map ? findChild<BulletCache>(map, kBulletCacheTag, "getBulletCache", "node is not a BulletCache!",
+                                        lookups.bulletCache)
+               : nullptr;
 }
 
 ToolCache* GameScene::getToolCache() const {
     TMXTiledMap* map = getTileMap();
-    return map ? findChild<ToolCache>(map, kToolCacheTag, "getToolCache", "node is not a toolcache!") : nullptr;
+    return map ? findChild<ToolCache>(map, kToolCacheTag, "getToolCache", "node is not a toolcache!", lookups.toolCache)
+               : nullptr;
 }
 
 Node* GameScene::getEnemyBatch() const {

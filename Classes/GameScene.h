@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -151,6 +152,14 @@ public:
     void onPauseTapped();
     void onSoundTapped();
 
+    /// The last answer of one child look-up (see GameScene.cpp); the pointers are compared, never
+    /// followed, until the same node is found again.
+    struct LastLookup {
+        const engine::Node* child = nullptr;
+        const std::type_info* type = nullptr;
+        void* cast = nullptr;
+    };
+
 private:
     void buildDisplay();
     void buildCombatNodes();
@@ -169,4 +178,7 @@ private:
     engine::MenuItemImage* pauseItem = nullptr;  // children of the menu
     engine::MenuItemImage* soundItem = nullptr;
     engine::Node* fragments = nullptr;  // child of the tile map
+    struct {
+        LastLookup tileMap, defaultPlayer, defaultBoss, enemyCache, bulletCache, toolCache;
+    } mutable lookups;
 };
