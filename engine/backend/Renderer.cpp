@@ -68,7 +68,6 @@ void Renderer::appendQuad(Texture2D* owner, SDL_Texture* texture, const Vec2 cor
     if (texture != _batchTexture || !_batchOpen) {
         flush();
         _batchTexture = texture;
-        _batchOwner = owner;
         _batchOpen = true;
         ++_batches;
     }
@@ -127,8 +126,8 @@ void Renderer::copyRectangle(Texture2D* owner, SDL_Texture* texture, const SDL_F
                         static_cast<int>(std::lround((uv[2].x - uv[3].x) * width)),
                         static_cast<int>(std::lround((uv[0].y - uv[3].y) * height))};
         SDL_Rect target = pixelRect(screen);
-        owner->applyModulation(color);
-        SDL_RenderCopy(_sdl, texture, &source, &target);
+        if (SDL_Texture* modulated = owner->getModulatedTexture(_sdl, color))
+            SDL_RenderCopy(_sdl, modulated, &source, &target);
         ++_quads;
         return;
     }
@@ -177,7 +176,8 @@ void Renderer::copyRectangle(Texture2D* owner, SDL_Texture* texture, const SDL_F
     }
     double angle = std::atan2(ay, ax) * 180.0 / M_PI;
     SDL_FRect target{centreX - dstWidth / 2, centreY - dstHeight / 2, dstWidth, dstHeight};
-    owner->applyModulation(color);
+    texture = owner->getModulatedTexture(_sdl, color);
+    if (!texture) return;
     if (angle == 0.0 && !mirrored) {
         SDL_Rect pixels = pixelRect(screen);
         SDL_RenderCopy(_sdl, texture, &source, &pixels);
@@ -261,9 +261,8 @@ void Renderer::flush() {
         _indices.clear();
         return;
     }
-    // Vertex colours carry the modulation; copies may have left some on the texture.
-    if (_batchOwner) _batchOwner->applyModulation({255, 255, 255, 255});
-    else setDrawBlendMode(SDL_BLENDMODE_BLEND);
+    // Vertex colours carry the modulation; the plain texture never has any of its own.
+    if (!_batchTexture) setDrawBlendMode(SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(_sdl, _batchTexture, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
                        static_cast<int>(_indices.size()));
     _vertices.clear();

@@ -74,7 +74,6 @@ private:
     float _scaleY = 1.f;
 
     SDL_Texture* _batchTexture = nullptr;
-    Texture2D* _batchOwner = nullptr;  // the texture's owner, alive until the batch is flushed
     SDL_Color _drawColor{0, 0, 0, 0};
     SDL_BlendMode _drawBlend = SDL_BLENDMODE_NONE;
     bool _drawColorKnown = false;

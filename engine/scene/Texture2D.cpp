@@ -52,24 +52,53 @@ SDL_Texture* Texture2D::getSdlTexture(SDL_Renderer* renderer) {
     if (!renderer) return nullptr;
     if (_texture && _textureOwner == renderer) return _texture;
     releaseSdlTextures();
-    _texture = SDL_CreateTextureFromSurface(renderer, _surface);
-    _textureOwner = renderer;
-    _modulation = {255, 255, 255, 255};
+    _texture = upload(renderer, _surface);
     if (!_texture) {
         ENGINE_LOG_ERROR("Texture: cannot upload '%s': %s", _name.c_str(), SDL_GetError());
         return nullptr;
     }
-    SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_BLEND);
-    // Pixel art: nearest-neighbour keeps the pixels crisp when stretched.
-    SDL_SetTextureScaleMode(_texture, SDL_ScaleModeNearest);
+    _textureOwner = renderer;
+    _modulated[0].texture = _texture;
     return _texture;
+}
+
+SDL_Texture* Texture2D::upload(SDL_Renderer* renderer, SDL_Surface* surface) const {
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    if (!texture) return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // Pixel art: nearest-neighbour keeps the pixels crisp when stretched.
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    return texture;
+}
+
+int Texture2D::modulationKind(SDL_Color modulation) {
+    bool coloured = modulation.r != 255 || modulation.g != 255 || modulation.b != 255;
+    return (coloured ? 1 : 0) | (modulation.a != 255 ? 2 : 0);
+}
+
+SDL_Texture* Texture2D::modulate(Upload& upload, SDL_Color modulation) {
+    SDL_Color& now = upload.modulation;
+    if (modulation.r != now.r || modulation.g != now.g || modulation.b != now.b)
+        SDL_SetTextureColorMod(upload.texture, modulation.r, modulation.g, modulation.b);
+    if (modulation.a != now.a) SDL_SetTextureAlphaMod(upload.texture, modulation.a);
+    now = modulation;
+    return upload.texture;
+}
+
+SDL_Texture* Texture2D::getModulatedTexture(SDL_Renderer* renderer, SDL_Color modulation) {
+    if (!getSdlTexture(renderer)) return nullptr;
+    Upload& kind = _modulated[modulationKind(modulation)];
+    if (!kind.texture && !(kind.texture = upload(renderer, _surface))) return nullptr;
+    return modulate(kind, modulation);
 }
 
 void Texture2D::releaseSdlTextures() {
     for (TurnedPart& part : _turnedParts)
-        if (part.texture) SDL_DestroyTexture(part.texture);
+        if (part.upload.texture) SDL_DestroyTexture(part.upload.texture);
     _turnedParts.clear();
-    if (_texture) SDL_DestroyTexture(_texture);
+    for (Upload& kind : _modulated)  // [0] is _texture
+        if (kind.texture) SDL_DestroyTexture(kind.texture);
+    for (Upload& kind : _modulated) kind = {};
     _texture = nullptr;
     _textureOwner = nullptr;
 }
@@ -78,24 +107,15 @@ SDL_Texture* Texture2D::getTurnedTexture(SDL_Renderer* renderer, const SDL_Rect&
                                          SDL_Point yAxis, SDL_Color modulation) {
     if (!getSdlTexture(renderer)) return nullptr;
     auto same = [](SDL_Point a, SDL_Point b) { return a.x == b.x && a.y == b.y; };
-    TurnedPart* found = nullptr;
+    int kind = modulationKind(modulation);
     for (TurnedPart& part : _turnedParts) {
-        if (SDL_RectEquals(&part.source, &source) && same(part.xAxis, xAxis) && same(part.yAxis, yAxis)) {
-            found = &part;
-            break;
-        }
+        if (part.kind == kind && SDL_RectEquals(&part.source, &source) && same(part.xAxis, xAxis) &&
+            same(part.yAxis, yAxis))
+            return part.upload.texture ? modulate(part.upload, modulation) : nullptr;
     }
-    if (!found) {
-        _turnedParts.push_back({source, xAxis, yAxis, makeTurnedPart(renderer, source, xAxis, yAxis), {255, 255, 255, 255}});
-        found = &_turnedParts.back();
-    }
-    if (!found->texture) return nullptr;
-    SDL_Color& now = found->modulation;
-    if (modulation.r != now.r || modulation.g != now.g || modulation.b != now.b)
-        SDL_SetTextureColorMod(found->texture, modulation.r, modulation.g, modulation.b);
-    if (modulation.a != now.a) SDL_SetTextureAlphaMod(found->texture, modulation.a);
-    now = modulation;
-    return found->texture;
+    _turnedParts.push_back({source, xAxis, yAxis, kind, {makeTurnedPart(renderer, source, xAxis, yAxis), {}}});
+    Upload& made = _turnedParts.back().upload;
+    return made.texture ? modulate(made, modulation) : nullptr;
 }
 
 SDL_Texture* Texture2D::makeTurnedPart(SDL_Renderer* renderer, const SDL_Rect& source, SDL_Point xAxis,
@@ -123,20 +143,9 @@ SDL_Texture* Texture2D::makeTurnedPart(SDL_Renderer* renderer, const SDL_Rect& s
             static_cast<Uint32*>(turned->pixels)[dy * (turned->pitch / 4) + dx] = row[source.x + sx];
         }
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, turned);
+    SDL_Texture* texture = upload(renderer, turned);
     SDL_FreeSurface(turned);
-    if (!texture) return nullptr;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     return texture;
-}
-
-void Texture2D::applyModulation(SDL_Color color) {
-    if (!_texture) return;
-    if (color.r != _modulation.r || color.g != _modulation.g || color.b != _modulation.b)
-        SDL_SetTextureColorMod(_texture, color.r, color.g, color.b);
-    if (color.a != _modulation.a) SDL_SetTextureAlphaMod(_texture, color.a);
-    _modulation = color;
 }
 
 }  // namespace engine

@@ -28,8 +28,11 @@ public:
     /// The texture for `renderer`, made (or remade for a new renderer) on demand; nullptr on failure.
     SDL_Texture* getSdlTexture(SDL_Renderer* renderer);
 
-    /// Sets the SDL texture's colour and alpha modulation, calling SDL only when they change.
-    void applyModulation(SDL_Color color);
+    /// The texture for `renderer` with colour and alpha modulation `modulation`, for copies.
+    /// SDL's software renderer rebuilds its blitter, allocating, whenever a texture turns from
+    /// plain to modulated or back, so each kind (colour modulated or not, alpha modulated or not)
+    /// has an SDL texture of its own, made on first use; only the values change on each.
+    SDL_Texture* getModulatedTexture(SDL_Renderer* renderer, SDL_Color modulation);
 
     /// The part `source` (texture pixels) of this picture turned so that its x and y axes run along
     /// `xAxis` and `yAxis` on screen (unit steps, screen y down), modulated by `modulation`. Made on
@@ -44,12 +47,20 @@ public:
     bool init(SDL_Surface* surface, const std::string& name);
 
 private:
+    struct Upload {
+        SDL_Texture* texture = nullptr;
+        SDL_Color modulation{255, 255, 255, 255};  // what the texture has now; SDL makes them plain
+    };
     struct TurnedPart {
         SDL_Rect source;
         SDL_Point xAxis, yAxis;
-        SDL_Texture* texture;
-        SDL_Color modulation;
+        int kind;
+        Upload upload;
     };
+    static constexpr int kModulationKinds = 4;
+    static int modulationKind(SDL_Color modulation);
+    static SDL_Texture* modulate(Upload& upload, SDL_Color modulation);
+    SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* surface) const;
 
     Texture2D() = default;
     SDL_Texture* makeTurnedPart(SDL_Renderer* renderer, const SDL_Rect& source, SDL_Point xAxis, SDL_Point yAxis) const;
@@ -60,8 +71,8 @@ private:
     SDL_Surface* _surface = nullptr;
     SDL_Texture* _texture = nullptr;
     SDL_Renderer* _textureOwner = nullptr;
-    SDL_Color _modulation{255, 255, 255, 255};  // what _texture has now; SDL makes textures unmodulated
-    std::vector<TurnedPart> _turnedParts;        // made for _textureOwner
+    Upload _modulated[kModulationKinds];   // [0] is _texture itself, the others made for _textureOwner
+    std::vector<TurnedPart> _turnedParts;  // made for _textureOwner
     int _width = 0;
     int _height = 0;
     std::string _name;
