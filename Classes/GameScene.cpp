@@ -130,6 +130,7 @@ GameScene::GameScene() = default;
 
 GameScene::~GameScene() {
     clearHomeBricks();
+    for (Sprite* fragment : spareFragments) fragment->release();
     if (currentGameScene == this) currentGameScene = nullptr;
 }
 
@@ -255,6 +256,13 @@ bool GameScene::initLevel() {
     // with the tags 12 to 17 of the map's other children.
     fragments = Node::create();
     map->addChild(fragments, 0, kFragmentsTag);
+    spareFragments.reserve(kSpareFragments);
+    for (int i = 0; i < kSpareFragments; ++i) {
+        if (Sprite* fragment = Sprite::createWithSpriteFrameName("frag.png")) {
+            fragment->retain();
+            spareFragments.push_back(fragment);
+        }
+    }
 
     // Every stage plays its own enemy table; the spawner reads it while it is built.
     initAPPlistFile();
@@ -275,6 +283,7 @@ bool GameScene::initLevel() {
 }
 
 void GameScene::buildCombatNodes() {
+    effects.build();
     // Plug-in point (see the top of this file), z order 1 each, in this order.
     TMXTiledMap* map = getTileMap();
     if (!map) return;
@@ -449,15 +458,25 @@ Sprite* GameScene::addFragment(const Vec2& tileCoord, int quarter) {
     const float column = tileCoord.x, row = tileCoord.y;
     Vec2 corner(column * kTileSize, kScreenRect.size.height - row * kTileSize);
     Vec2 centre = corner + Vec2(static_cast<float>(quarter % 2) * 8.f + 4.f, -(static_cast<float>(quarter / 2) * 8.f + 4.f));
-    Sprite* fragment = Sprite::createWithSpriteFrameName("frag.png");
+    // A spare one when there is one: a stage breaks bricks all the time.
+    Sprite* spare = spareFragments.empty() ? nullptr : spareFragments.back();
+    if (spare) spareFragments.pop_back();
+    Sprite* fragment = spare ? spare : Sprite::createWithSpriteFrameName("frag.png");
+    if (!fragment) return nullptr;
     fragment->setPosition(centre);
     fragments->addChild(fragment, 0, static_cast<int>(row * 104.f + column * 4.f + static_cast<float>(quarter)));
+    if (spare) spare->release();  // the fragments node holds it now
     return fragment;
 }
 
 void GameScene::removeFragment(int index) {
     if (!fragments) return;
-    while (Node* fragment = fragments->getChildByTag(index)) fragments->removeChild(fragment, true);
+    while (Node* fragment = fragments->getChildByTag(index)) {
+        auto* sprite = dynamic_cast<Sprite*>(fragment);
+        if (sprite) sprite->retain();  // kept for the next broken brick
+        fragments->removeChild(fragment, true);
+        if (sprite) spareFragments.push_back(sprite);
+    }
 }
 
 void GameScene::onPauseTapped() {

@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "EffectPool.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Value.h"
 #include "engine/scene/Layer.h"
@@ -178,6 +179,9 @@ private:
     engine::MenuItemImage* pauseItem = nullptr;  // children of the menu
     engine::MenuItemImage* soundItem = nullptr;
     engine::Node* fragments = nullptr;  // child of the tile map
+    static constexpr int kSpareFragments = 128;
+    std::vector<engine::Sprite*> spareFragments;  // retained, out of the tree, showing "frag.png"
+    EffectPool effects;
     struct {
         LastLookup tileMap, defaultPlayer, defaultBoss, enemyCache, bulletCache, toolCache;
     } mutable lookups;
