@@ -41,6 +41,7 @@ bool propertyIsTrue(const ValueMap& properties, const char* name) {
 
 bool Entity::init() {
     if (!Sprite::init()) return false;
+    freeDirections.reserve(4);  // refilled every step: never grown during the battle
     speed = 1;
     bulletSpeed = 5;
     reload = false;

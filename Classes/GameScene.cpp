@@ -388,7 +388,8 @@ void GameScene::addStar() {
     star->setPosition(kPlayerSpawnX, kPlayerSpawnY);
     star->blast();
     map->addChild(star);
-    runAction(Sequence::create(DelayTime::create(kShowPlayerDelay), CallFunc::create([this] { showPlayer(); })));
+    if (!showPlayerLater.startOn(this))  // a second star before the first one's tank has shown
+        runAction(Sequence::create(DelayTime::create(kShowPlayerDelay), CallFunc::create([this] { showPlayer(); })));
 }
 
 void GameScene::showPlayer() {

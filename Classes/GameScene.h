@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "DelayedCall.h"
 #include "EffectPool.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Value.h"
@@ -182,6 +183,7 @@ private:
     static constexpr int kSpareFragments = 128;
     std::vector<engine::Sprite*> spareFragments;  // retained, out of the tree, showing "frag.png"
     EffectPool effects;
+    DelayedCall showPlayerLater{kShowPlayerDelay, [this] { showPlayer(); }};
     struct {
         LastLookup tileMap, defaultPlayer, defaultBoss, enemyCache, bulletCache, toolCache;
     } mutable lookups;

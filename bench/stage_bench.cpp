@@ -19,7 +19,9 @@
 #include "DemoBot.h"
 #include "GameManager.h"
 #include "GameScene.h"
+#include "SoundManager.h"
 #include "StageTracker.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/backend/OffscreenHost.h"
 #include "engine/backend/Renderer.h"
 #include "engine/core/Director.h"
@@ -207,6 +209,11 @@ struct Field {
         Director::getInstance()->setOpenGLView(view);
         host = new OffscreenHost(800, 480);
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("tank_quillon.plist");
+        // The loading scene decodes every sound effect before the menu shows.
+        for (const char* effect : {EFFECT_BUZZ_BOSS, EFFECT_BUZZ_BRICK, EFFECT_BUZZ_ENEMY, EFFECT_BUZZ_STEEL, EFFECT_GAMEOVER,
+                                   EFFECT_EAT_BONUS, EFFECT_PAUSE, EFFECT_SOUNDOFF, EFFECT_SOUNDON, EFFECT_SHOOT,
+                                   EFFECT_SHOW_BONUS, EFFECT_START, EFFECT_PROTECT, EFFECT_CLICK})
+            AudioEngine::getInstance()->preloadEffect(effect);
     }
     OffscreenHost* host;
 };

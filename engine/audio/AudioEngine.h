@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 struct Mix_Chunk;
 
@@ -54,7 +55,11 @@ private:
     std::unordered_map<std::string, Mix_Chunk*> _byName;  // requested name -> sound in _chunks
     unsigned _namesGeneration = 0;                        // FileUtils' path generation _byName is of
     std::unordered_set<std::string> _failed;              // names already reported as unusable
-    std::unordered_map<int, unsigned int> _channelIds;    // channel -> id of the effect started there
+    struct Channel {
+        unsigned int id = 0;  // of the effect started there last
+        bool panned = false;  // SDL_mixer's panning effect is on (registering it allocates)
+    };
+    std::vector<Channel> _channels;  // by channel number, made for every channel at once
 };
 
 }  // namespace engine

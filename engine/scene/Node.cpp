@@ -200,11 +200,24 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 
 void Node::forEachChildSafely(const std::function<void(Node*)>& action) {
     // A copy, each child retained: a hook may add or remove siblings, or drop the last reference.
-    std::vector<Node*> children(_children);
-    for (Node* child : children) child->retain();
-    for (Node* child : children) {
-        if (child->_parent == this) action(child);
-        child->release();
+    // Most nodes have a few children: their copy stays on the stack, so entering and leaving the
+    // tree allocates nothing.
+    constexpr size_t kOnStack = 16;
+    const size_t count = _children.size();
+    if (count == 0) return;
+    Node* onStack[kOnStack];
+    std::vector<Node*> onHeap;
+    Node** children = onStack;
+    if (count <= kOnStack) {
+        std::copy(_children.begin(), _children.end(), onStack);
+    } else {
+        onHeap = _children;
+        children = onHeap.data();
+    }
+    for (size_t i = 0; i < count; ++i) children[i]->retain();
+    for (size_t i = 0; i < count; ++i) {
+        if (children[i]->_parent == this) action(children[i]);
+        children[i]->release();
     }
 }
 
