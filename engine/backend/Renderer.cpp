@@ -11,6 +11,7 @@ Renderer::Renderer() {
     _vertices.reserve(4 * 4096);
     _indices.reserve(6 * 4096);
     _clipStack.reserve(8);
+    _pendingFills.reserve(kMostPendingFills);
 }
 
 void Renderer::setTarget(SDL_Renderer* sdlRenderer, int outputWidth, int outputHeight) {
@@ -38,10 +39,61 @@ void Renderer::beginFrame(const Color4B& clearColor) {
     _batchOpen = false;
     _quads = 0;
     _clipStack.clear();
+    _pendingFills.clear();
     if (!_sdl) return;
     SDL_RenderSetClipRect(_sdl, nullptr);
+    if (_software) {
+        // An unblended fill of the whole output is a clear; queued, it is dropped when the
+        // frame's first fill covers the output anyway.
+        queueOpaqueFill({0, 0, _outputWidth, _outputHeight}, {clearColor.r, clearColor.g, clearColor.b, clearColor.a});
+        return;
+    }
     setDrawColor({clearColor.r, clearColor.g, clearColor.b, clearColor.a});
     SDL_RenderClear(_sdl);
+}
+
+namespace {
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+}  // namespace
+
+void Renderer::queueOpaqueFill(const SDL_Rect& rect, SDL_Color color) {
+    if (rect.w <= 0 || rect.h <= 0) return;
+    // Unblended fills only overwrite: one hidden by a later one need not be drawn, and one that a
+    // later one lies inside is drawn as the strips around it. The battle stacks three (backdrop,
+    // frame, field), each inside the last: each pixel is then written once.
+    size_t kept = 0;
+    for (const PendingFill& fill : _pendingFills)
+        if (!contains(rect, fill.rect)) _pendingFills[kept++] = fill;
+    _pendingFills.resize(kept);
+    if (_pendingFills.size() + 5 > kMostPendingFills) drawPendingFills();
+    for (size_t i = 0; i < _pendingFills.size(); ++i) {
+        const PendingFill outer = _pendingFills[i];
+        const SDL_Rect& o = outer.rect;
+        if (!contains(o, rect)) continue;
+        const SDL_Rect strips[4] = {{o.x, o.y, o.w, rect.y - o.y},
+                                    {o.x, rect.y + rect.h, o.w, o.y + o.h - rect.y - rect.h},
+                                    {o.x, rect.y, rect.x - o.x, rect.h},
+                                    {rect.x + rect.w, rect.y, o.x + o.w - rect.x - rect.w, rect.h}};
+        _pendingFills.erase(_pendingFills.begin() + static_cast<std::ptrdiff_t>(i));
+        auto at = _pendingFills.begin() + static_cast<std::ptrdiff_t>(i);
+        for (const SDL_Rect& strip : strips)
+            if (strip.w > 0 && strip.h > 0) at = _pendingFills.insert(at, {strip, outer.color}) + 1;
+        break;
+    }
+    _pendingFills.push_back({rect, color});
+}
+
+void Renderer::drawPendingFills() {
+    if (_pendingFills.empty()) return;
+    setDrawBlendMode(SDL_BLENDMODE_NONE);
+    for (const PendingFill& fill : _pendingFills) {
+        setDrawColor(fill.color);
+        SDL_RenderFillRect(_sdl, &fill.rect);
+    }
+    _pendingFills.clear();
 }
 
 void Renderer::setDrawColor(SDL_Color color) {
@@ -66,7 +118,7 @@ void Renderer::appendQuad(Texture2D* owner, SDL_Texture* texture, const Vec2 cor
                           SDL_Color color) {
     if (!_sdl) return;
     if (texture != _batchTexture || !_batchOpen) {
-        flush();
+        flushGeometry();  // waiting fills go out with the next draw that needs them out
         _batchTexture = texture;
         _batchOpen = true;
         ++_batches;
@@ -81,6 +133,7 @@ void Renderer::appendQuad(Texture2D* owner, SDL_Texture* texture, const Vec2 cor
         copyRectangle(owner, texture, screen, uv, color);
         return;
     }
+    drawPendingFills();
     int base = static_cast<int>(_vertices.size());
     for (int i = 0; i < 4; ++i) _vertices.push_back({screen[i], color, uv[i]});
     ++_quads;
@@ -115,7 +168,13 @@ bool Renderer::isAxisAligned(const SDL_FPoint screen[4]) {
 void Renderer::copyRectangle(Texture2D* owner, SDL_Texture* texture, const SDL_FPoint screen[4],
                              const SDL_FPoint uv[4], SDL_Color color) {
     // Geometry queued before this quad must reach the screen first.
-    flush();
+    flushGeometry();
+    if (!texture && color.a == 255) {
+        queueOpaqueFill(pixelRect(screen), color);
+        ++_quads;
+        return;
+    }
+    drawPendingFills();
     // Most quads are upright pictures: copy them without working out a turn.
     bool upright = screen[0].y == screen[1].y && screen[0].x == screen[3].x && screen[0].x < screen[1].x &&
                    screen[3].y < screen[0].y;
@@ -133,9 +192,7 @@ void Renderer::copyRectangle(Texture2D* owner, SDL_Texture* texture, const SDL_F
     }
     if (!texture) {
         SDL_Rect rect = pixelRect(screen);
-        // An opaque fill blended gives the same pixels as a plain one, through SDL's far slower
-        // per-pixel path.
-        setDrawBlendMode(color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        setDrawBlendMode(SDL_BLENDMODE_BLEND);
         setDrawColor(color);
         SDL_RenderFillRect(_sdl, &rect);
         ++_quads;
@@ -256,6 +313,11 @@ void Renderer::drawSolidQuad(const AffineTransform& transform, const Rect& local
 }
 
 void Renderer::flush() {
+    if (_sdl) drawPendingFills();
+    flushGeometry();
+}
+
+void Renderer::flushGeometry() {
     if (!_sdl || _indices.empty()) {
         _vertices.clear();
         _indices.clear();

@@ -164,6 +164,44 @@ TEST_F(RenderTest, QuarterTurnedAndMirroredSpritesAreTheirPixelsRearranged) {
     }
 }
 
+// Opaque fills that hide one another are drawn only where they show: the picture must be that of
+// drawing each in turn.
+TEST_F(RenderTest, StackedAndOverlappingFillsShowWhatDrawingEachInTurnShows) {
+    auto layer = [&](Color4B colour, float x, float y, float w, float h) {
+        LayerColor* fill = LayerColor::create(colour, w, h);
+        fill->setPosition(x, y);
+        scene->addChild(fill);
+    };
+    layer(Color4B(36, 34, 35, 255), 0, 0, 800, 480);   // backdrop
+    layer(Color4B(255, 255, 255, 255), 185, 25, 430, 430);  // frame
+    layer(Color4B(0, 0, 0, 255), 192, 32, 416, 416);     // field, inside the frame
+    layer(Color4B(255, 0, 0, 255), 150, 150, 100, 100);  // across backdrop, frame and field
+    layer(Color4B(0, 0, 255, 128), 600, 0, 200, 100);    // translucent, over frame and backdrop
+    layer(Color4B(0, 255, 0, 255), 700, 400, 50, 50);    // after the translucent one
+    runFrames(1);
+    struct Probe {
+        Vec2 at;
+        Color4B expected;
+    };
+    const Probe probes[] = {
+        {{50, 300}, Color4B(36, 34, 35, 255)},   {{400, 470}, Color4B(36, 34, 35, 255)},
+        {{400, 5}, Color4B(36, 34, 35, 255)},    {{700, 300}, Color4B(36, 34, 35, 255)},
+        {{188, 300}, Color4B(255, 255, 255, 255)}, {{611, 300}, Color4B(255, 255, 255, 255)},
+        {{400, 28}, Color4B(255, 255, 255, 255)},  {{400, 452}, Color4B(255, 255, 255, 255)},
+        {{400, 300}, Color4B(0, 0, 0, 255)},       {{160, 200}, Color4B(255, 0, 0, 255)},
+        {{188, 200}, Color4B(255, 0, 0, 255)},     {{240, 200}, Color4B(255, 0, 0, 255)},
+        {{610, 50}, Color4B(127, 127, 255, 255)},  {{700, 50}, Color4B(18, 17, 145, 255)},
+        {{720, 420}, Color4B(0, 255, 0, 255)},
+    };
+    for (const Probe& probe : probes) {
+        Color4B got = host().readDesignPixel(probe.at);
+        EXPECT_TRUE(near(got, probe.expected, 2)) << "at " << probe.at.x << "," << probe.at.y << ": expected "
+                                                   << int(probe.expected.r) << "," << int(probe.expected.g) << ","
+                                                   << int(probe.expected.b) << " got " << int(got.r) << ","
+                                                   << int(got.g) << "," << int(got.b);
+    }
+}
+
 TEST_F(RenderTest, SpriteSheetFramesKeepTheirSizeAndRotatedFramesStandUpright) {
     writeQuarterImage(path("sheet.png"));
     // The top-left 2 x 4 column stored turned on its side: the upright picture is 4 wide, 2 high.
