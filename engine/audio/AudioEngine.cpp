@@ -147,6 +147,20 @@ void AudioEngine::stopAllEffects() {
     for (Channel& channel : _channels) channel.id = 0;
 }
 
+void AudioEngine::endForExit() {
+    if (_open) {
+        Mix_HaltChannel(-1);
+        SDL_PauseAudio(1);  // nothing more is mixed
+        for (auto& [path, chunk] : _chunks) Mix_FreeChunk(chunk);
+    }
+    _chunks.clear();
+    _byName.clear();
+    _failed.clear();
+    _channels.clear();
+    _open = false;  // the destructor leaves the device alone
+    _triedInit = true;
+}
+
 void AudioEngine::end() {
     if (_open) {
         Mix_HaltChannel(-1);

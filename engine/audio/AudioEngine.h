@@ -39,6 +39,10 @@ public:
     void stopAllEffects();
     /// Stops everything, frees the cache and closes the device; init() may be called again.
     void end();
+    /// At process exit: stops every sound and frees the cache but leaves the device open, since
+    /// closing it waits for SDL's audio thread (about 60 ms) and the process is about to end.
+    /// Leave SDL's audio subsystem running too (SDL_Quit would close the device).
+    void endForExit();
 
 private:
     AudioEngine() = default;
