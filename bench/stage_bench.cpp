@@ -373,6 +373,7 @@ void BM_BattleFrameDrawn(benchmark::State& state) {
     const int width = host->getOutputWidth(), height = host->getOutputHeight();
     // The peer stands for the frame only when it replays every call of it.
     const bool comparable = unrecordable == 0;
+    const bool window = windowed();
     bool samePicture = false;
     if (comparable) {
         host->runFrame();
@@ -395,6 +396,7 @@ void BM_BattleFrameDrawn(benchmark::State& state) {
                     if (!comparable) return;
                     Clock::time_point t0 = Clock::now();
                     replay(renderer, peer);
+                    if (window) SDL_RenderPresent(renderer);  // as the window host's frame does
                     benchmark::DoNotOptimize(renderer);
                     peerTime += Clock::now() - t0;
                 };
