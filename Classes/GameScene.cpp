@@ -255,6 +255,7 @@ bool GameScene::initLevel() {
     // Fragments have a container of their own: their tags are grid indices, which would collide
     // with the tags 12 to 17 of the map's other children.
     fragments = Node::create();
+    fragments->reserveChildren(kSpareFragments);
     map->addChild(fragments, 0, kFragmentsTag);
     spareFragments.reserve(kSpareFragments);
     for (int i = 0; i < kSpareFragments; ++i) {

@@ -84,6 +84,8 @@ public:
     const std::vector<Node*>& getChildren() const { return _children; }
     size_t getChildrenCount() const { return _children.size(); }
     Node* getChildByTag(int tag) const;
+    /// Room for `count` children, so that adding up to that many allocates nothing.
+    void reserveChildren(size_t count) { _children.reserve(count); }
     Node* getChildByName(const std::string& name) const;
     Node* getParent() const { return _parent; }
     void reorderChild(Node* child, int localZOrder);
