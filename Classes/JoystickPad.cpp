@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/input/Controls.h"
 #include "engine/scene/SpriteFrameCache.h"
 
 using namespace engine;
@@ -77,8 +78,24 @@ void JoystickPad::updateDirectionFoTouchLocation(const Vec2& location) {
     heading = headingForAngle(a);
 }
 
+bool JoystickPad::headingForAction(InputAction action, float& degrees) {
+    switch (action) {
+        case InputAction::UP: degrees = 0.f; return true;
+        case InputAction::RIGHT: degrees = 90.f; return true;
+        case InputAction::DOWN: degrees = 180.f; return true;
+        case InputAction::LEFT: degrees = 270.f; return true;
+        default: return false;
+    }
+}
+
 void JoystickPad::update(float) {
-    if (!pressed || !player) return;
+    // Held keys and gamepads count from the frame the pad listens, as a finger does; a finger on the
+    // pad wins over them.
+    if (!player || !listener) return;
+    InputAction held;
+    if (!pressed && !(Controls::getInstance()->getDirection(held) && headingForAction(held, heading))) return;
+    // Between lives the tank waits hidden at its spawn point, so it re-enters where the star shows.
+    if (!player->isVisible()) return;
     player->setRotation(heading);
     player->updatePosition(player->getPosition() + player->getVelocity());
 }

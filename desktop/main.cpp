@@ -12,13 +12,13 @@
 #include <mutex>
 
 #include "AppDelegate.h"
+#include "BackButton.h"
 #include "BuildSettings.h"
 #include "DesktopOptions.h"
 #include "DesktopWindow.h"
 #include "InputScript.h"
 #include "GameManager.h"
 #include "KeyboardControls.h"
-#include "MainMenuScene.h"
 #include "Session.h"
 #include "Settings.h"
 #include "StateSnapshot.h"
@@ -72,15 +72,6 @@ bool hasRealDisplay() {
     return driver && std::string(driver) != "offscreen" && std::string(driver) != "dummy";
 }
 
-// Esc: from the title (or the splash) it quits; anywhere else it goes back to the title.
-void goBack(bool& quit) {
-    std::string scene = StateSnapshot::currentSceneName();
-    if (scene == "MainMenuScene" || scene == "LoadingScene" || scene.empty()) {
-        quit = true;
-        return;
-    }
-    Director::getInstance()->replaceScene(MainMenuScene::createScene());
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,30 +163,15 @@ int main(int argc, char** argv) {
     settings.recordPath = options.recordFile.empty() ? "" : absolutePath(options.recordFile);
     settings.progress = options.demo;
     Session session(settings, std::move(script),
-                    {[&quit] { goBack(quit); }, [&window] {
+                    {[&quit] { quit = BackButton::press() == BackButton::Outcome::LEAVE; }, [&window] {
                          if (window) window->toggleFullscreen();
                      }});
     if (!session.start()) return 1;
-    KeyboardControls& controls = session.getControls();
 
     auto handleWindowEvent = [&](const SDL_Event& event) {
-        switch (event.type) {
-            case SDL_KEYDOWN: session.keyDown(event.key.keysym.sym, event.key.repeat != 0); break;
-            case SDL_KEYUP: session.keyUp(event.key.keysym.sym); break;
-            case SDL_CONTROLLERDEVICEADDED:
-                if (SDL_GameControllerOpen(event.cdevice.which))
-                    ENGINE_LOG("Gamepad connected: %s", SDL_GameControllerNameForIndex(event.cdevice.which));
-                break;
-            case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP:
-            case SDL_CONTROLLERAXISMOTION: controls.handleControllerEvent(event); break;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) controls.releaseAll();
-                if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) app->applicationDidEnterBackground();
-                if (event.window.event == SDL_WINDOWEVENT_RESTORED) app->applicationWillEnterForeground();
-                break;
-            default: break;
-        }
+        if (session.handleEvent(event) || event.type != SDL_WINDOWEVENT) return;
+        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) app->applicationDidEnterBackground();
+        if (event.window.event == SDL_WINDOWEVENT_RESTORED) app->applicationWillEnterForeground();
     };
 
     const StageTracker& tracker = session.getTracker();

@@ -13,17 +13,13 @@ bool ActionInterval::initWithDuration(float duration) {
 void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     _elapsed = 0.f;
-    _firstTick = true;
 }
 
 void ActionInterval::step(float dt) {
-    if (_firstTick) {
-        _firstTick = false;
-        _elapsed = 0.f;
-    } else {
-        _elapsed += dt;
-    }
-    update(std::max(0.f, std::min(1.f, _elapsed / _duration)));
+    // Every step, the first one too, advances by the frame's time: a frame runs the world from its
+    // start to its end, so an action started during one frame ends `duration` after, not a frame late.
+    _elapsed += dt;
+    update(isDone() ? 1.f : std::max(0.f, std::min(1.f, _elapsed / _duration)));
 }
 
 void ActionInstant::startWithTarget(Node* target) {

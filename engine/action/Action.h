@@ -46,13 +46,17 @@ class ActionInterval : public FiniteTimeAction {
 public:
     bool initWithDuration(float duration);
     void startWithTarget(Node* target) override;
-    bool isDone() const override { return _elapsed >= _duration; }
+    /// Within kTimeTolerance of the duration counts as done: sums of float frame times fall a
+    /// hair short (sixty 1/60 s steps make 0.99999994 s), which must not cost a whole frame.
+    bool isDone() const override { return _elapsed + kTimeTolerance >= _duration; }
     void step(float dt) override;
+    /// Seconds run so far; past the duration by what the last step ran over.
     float getElapsed() const { return _elapsed; }
+
+    static constexpr float kTimeTolerance = 1e-4f;  // seconds
 
 protected:
     float _elapsed = 0.f;
-    bool _firstTick = true;
 };
 
 /// Happens at once, in the frame in which it starts.

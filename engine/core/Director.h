@@ -47,7 +47,8 @@ public:
     /// The scene that the next frame switches to, if any.
     Scene* getNextScene() const { return _nextScene; }
 
-    /// Stops every per-frame handler, timer and action; drawing and touches go on.
+    /// Stops every per-frame handler, timer and action; drawing and touches go on. The next scene
+    /// change resumes: a pause lasts only as long as the scene that asked for it.
     void pause();
     void resume();
     bool isPaused() const { return _paused; }
