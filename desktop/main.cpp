@@ -40,19 +40,22 @@ constexpr unsigned long long kStagePictureFrame = 1200;
 
 std::string absolutePath(const std::string& path) { return std::filesystem::absolute(path).string(); }
 
-void installLogFile(const std::string& path) {
+// The terminal shows info lines and above (debug lines come hundreds a second), all of them with
+// --verbose; the log file, if any, gets every line.
+void installLogSink(const std::string& path, bool verbose) {
     static std::ofstream file;
-    file.open(path, std::ios::app);
-    if (!file) {
-        ENGINE_LOG_ERROR("Cannot open the log file '%s'; logging to stderr only", path.c_str());
-        return;
+    if (!path.empty()) {
+        file.open(path, std::ios::app);
+        if (!file) ENGINE_LOG_ERROR("Cannot open the log file '%s'; logging to the terminal only", path.c_str());
     }
-    Log::setSink([](LogLevel level, const std::string& line) {
+    Log::setSink([verbose](LogLevel level, const std::string& line) {
         static const char* prefixes[] = {"debug", "info", "warning", "error"};
         const char* prefix = prefixes[static_cast<int>(level)];
-        std::fprintf(stderr, "[%s] %s\n", prefix, line.c_str());
-        file << '[' << prefix << "] " << line << '\n';
-        file.flush();
+        if (verbose || level != LogLevel::DEBUG) std::fprintf(stderr, "[%s] %s\n", prefix, line.c_str());
+        if (file.is_open()) {
+            file << '[' << prefix << "] " << line << '\n';
+            file.flush();
+        }
     });
 }
 
@@ -85,7 +88,7 @@ int main(int argc, char** argv) {
         std::fputs(DesktopOptions::usage().c_str(), stdout);
         return 0;
     }
-    if (!options.logFile.empty()) installLogFile(options.logFile);
+    installLogSink(options.logFile, options.verbose);
 
     FileUtils* files = FileUtils::getInstance();
     files->setSearchPaths({FORTVALE_RESOURCES_DIR});
@@ -106,6 +109,8 @@ int main(int argc, char** argv) {
     app->initGLContextAttrs();
     Director* director = Director::getInstance();
     director->setOpenGLView(GLView::create("Fortvale"));
+    // A window of any shape shows the game at its own shape, with bars, unless asked to stretch.
+    director->getOpenGLView()->setLetterboxed(!options.stretch);
 
     std::unique_ptr<OffscreenHost> offscreen;
     std::unique_ptr<DesktopWindow> window;

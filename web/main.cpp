@@ -47,6 +47,8 @@ int main() {
     app->initGLContextAttrs();
     Director* director = Director::getInstance();
     director->setOpenGLView(GLView::create("Fortvale"));
+    // The canvas fills the page; the game keeps its shape in it, with bars.
+    director->getOpenGLView()->setLetterboxed(true);
 
     // Never destroyed: the page ends without unwinding.
     static WindowHost window;

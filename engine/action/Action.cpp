@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Director.h"
+
 namespace engine {
 
 bool ActionInterval::initWithDuration(float duration) {
@@ -13,12 +15,23 @@ bool ActionInterval::initWithDuration(float duration) {
 void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     _elapsed = 0.f;
+    _firstTick = true;
+    _startFrame = Director::getInstance()->getTotalFrames();
+}
+
+void ActionInterval::carryOver() { _firstTick = false; }
+
+float ActionInterval::stepTime(float dt) {
+    if (!_firstTick) return dt;
+    _firstTick = false;
+    // Started in this frame: the first step shows the starting state. Started in an earlier one (by
+    // a call back after the actions had stepped): a frame's time has passed since, and counting it
+    // keeps chains of delays from running a frame late at every link.
+    return Director::getInstance()->getTotalFrames() == _startFrame ? 0.f : dt;
 }
 
 void ActionInterval::step(float dt) {
-    // Every step, the first one too, advances by the frame's time: a frame runs the world from its
-    // start to its end, so an action started during one frame ends `duration` after, not a frame late.
-    _elapsed += dt;
+    _elapsed += stepTime(dt);
     update(isDone() ? 1.f : std::max(0.f, std::min(1.f, _elapsed / _duration)));
 }
 

@@ -37,6 +37,7 @@ void Sequence::stop() {
 }
 
 void Sequence::step(float dt) {
+    dt = stepTime(dt);
     _elapsed += dt;  // the whole sequence's time, so that one nested in another hands on its overshoot
     Node* target = _target;
     while (_current < _actions.size()) {
@@ -44,6 +45,8 @@ void Sequence::step(float dt) {
         if (!_currentStarted) {
             action->startWithTarget(target);
             _currentStarted = true;
+            // The sequence has already counted its own first step; dt is the time to run.
+            if (auto* interval = dynamic_cast<ActionInterval*>(action)) interval->carryOver();
         }
         action->step(dt);
         // The step may have stopped this sequence (a call back that stops the target's actions).
