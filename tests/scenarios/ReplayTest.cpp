@@ -4,7 +4,7 @@
 // at -O0, -O2 and under the sanitizers.
 //
 // After a deliberate change to the game's behaviour, regenerate the recording and its hashes:
-//   build/fortvale --demo --no-draw --seed 3 --level 0 --stages 3 --hash
+//   build/fortvale --demo --no-draw --seed 14 --level 0 --stages 3 --hash --data-dir EMPTY_FOLDER
 //     --record tests/data/replays/three-stages.input | grep -E '^stage .* (cleared|lost) at frame'
 // and write those lines, after the comment lines, into tests/data/replays/three-stages.hashes.
 #include <gtest/gtest.h>
