@@ -43,7 +43,12 @@ void JoystickPad::onEnterTransitionDidFinish() {
     listener->onTouchEnded = [this](Touch*, Event*) { pressed = false; };
     // A cancelled touch releases the pad like an ended one, so a lost finger never keeps driving.
     listener->onTouchCancelled = [this](Touch*, Event*) { pressed = false; };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    // A finger held on the pad through the fade began where nothing listened: take it over now, so
+    // it steers from the first frame the pad listens, as a held key does.
+    for (Touch* touch : Director::getInstance()->getActiveTouches())
+        if (touchBegan(touch->getLocation())) dispatcher->claimTouch(listener, touch->getId());
 }
 
 void JoystickPad::onExit() {

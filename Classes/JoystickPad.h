@@ -23,7 +23,8 @@ public:
     bool initWithFrameName(const std::string& frameName, float radius);
     ~JoystickPad() override;
 
-    /// Adds the touch listener once the entering transition is over.
+    /// Adds the touch listener once the entering transition is over, taking over a finger that is
+    /// already down on the pad.
     void onEnterTransitionDidFinish() override;
     void onExit() override;
     /// While pressed or a direction is held, and the tank is visible: turns it and steps it.

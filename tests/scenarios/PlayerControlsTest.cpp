@@ -125,6 +125,28 @@ TEST_F(PlayerControlsTest, AKeyHeldFromBeforeTheFadeDrivesTheTankAsSoonAsItIsOnT
     EXPECT_EQ(tank->getPosition(), stopped);
 }
 
+TEST_F(PlayerControlsTest, AFingerHeldOnThePadThroughTheFadeDrivesTheTankToo) {
+    GameManager::getInstance()->setLevel(1);
+    runScene(LevelScene::createScene());
+    const Vec2 padUp = KeyboardControls::kPadCentre + Vec2(0, KeyboardControls::kPadReach);
+    Director::getInstance()->queueTouch(Event::TouchCode::BEGAN, 7, padUp);
+    frame();
+    Director::getInstance()->replaceScene(TransitionFade::create(2.f, GameScene::createScene(), Color3B(255, 255, 255)));
+    frame();
+    while (dynamic_cast<TransitionScene*>(Director::getInstance()->getRunningScene())) frame();
+    PlayerEntity* tank = player();
+    ASSERT_NE(tank, nullptr);
+    int waited = 0;
+    while (!tank->isVisible() && waited++ < 300) frame();
+    frames(3);
+    EXPECT_GT(tank->getPositionY(), 16.f) << "the finger steers without being put down again";
+    Director::getInstance()->queueTouch(Event::TouchCode::ENDED, 7, padUp);
+    frame();
+    const Vec2 stopped = tank->getPosition();
+    frames(2);
+    EXPECT_EQ(tank->getPosition(), stopped) << "and lifting it stops the tank";
+}
+
 TEST_F(PlayerControlsTest, HeldFireFiresAgainWheneverItMayAndNeverTwoBulletsAtATime) {
     ASSERT_NE(startStage(1), nullptr);
     enterPlayer();
