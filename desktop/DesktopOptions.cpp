@@ -120,10 +120,10 @@ bool DesktopOptions::parse(int argc, const char* const* argv, DesktopOptions& ou
 std::string DesktopOptions::usage() {
     return R"(Usage: fortvale [options]
 
-Plays Fortvale in a window (800x480 to start, resizable; the picture stretches to fill it).
-Mouse: touches. Keys: arrows/WASD hold the direction pad, Space/Enter fire, P pause, M sound,
-Esc back (quits from the main menu), F11 fullscreen. Gamepads: d-pad or left stick steer,
-A fires, Start pauses.
+Plays Fortvale in a window (800x480 to start, resizable; the picture keeps its 5:3 shape, with
+bars). Mouse: touches. Keys: arrows/WASD steer, Space/Enter fire (held: again whenever the tank
+may), P pause, M sound, Esc back (quits from the main menu), F11 fullscreen. Gamepads: d-pad or
+left stick steer, A fires (held: as Space), Start pauses, Back as Esc.
 
 Options:
   --help                 this text

@@ -1,7 +1,8 @@
 // The desktop program: the game in a window (or offscreen with --headless), standing in for the
-// engine's Android glue. It calls the library's entry point and the delegate's hooks, turns mouse,
-// keys and gamepads into touches, and can replay timed input and write screenshots and snapshots;
-// with --demo a bot plays (also the answer when there is no display), and input can be recorded.
+// engine's Android glue. It calls the library's entry point and the delegate's hooks, turns mouse
+// into touches and keys and gamepads into the engine's controls, and can replay timed input and
+// write screenshots and snapshots; with --demo a bot plays (also the answer when there is no
+// display), and input can be recorded.
 #include <SDL.h>
 
 #include <cstdio>

@@ -1,7 +1,8 @@
 // The browser program: the game in a canvas that fills the page, standing in for the engine's
 // Android glue like the desktop program does. It calls the library's entry point and the
 // delegate's hooks, hands the frame loop to the browser, turns mouse and touch on the canvas into
-// touches (WindowHost) and keys into the desktop program's controls, and keeps the writable folder
+// touches (WindowHost) and keys and gamepads into the controls shared with the desktop program,
+// keeps the picture at its 5:3 shape with bars, and keeps the writable folder
 // in the browser's storage.
 #include <SDL.h>
 #include <emscripten/emscripten.h>
