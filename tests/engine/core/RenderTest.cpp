@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
@@ -215,6 +216,7 @@ TEST(GLViewLetterbox, TouchesMapThroughTheBarsAndStretchFillsTheWindow) {
         const Vec2 design = view->convertPixelToDesign(c.pixel.x, c.pixel.y);
         EXPECT_NEAR(design.x, c.design.x, 1e-3f);
         EXPECT_NEAR(design.y, c.design.y, 1e-3f);
+        AutoreleasePool::getInstance().clear();  // the view
     }
 }
 
