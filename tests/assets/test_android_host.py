@@ -155,8 +155,8 @@ def check_layout(res):
     with open(os.path.join(ANDROID, "app", "build.gradle"), encoding="utf-8") as f:
         gradle = f.read()
     res.check("app/build.gradle takes namespace and applicationId from FORTVALE_PACKAGE_ID",
-              "buildSetting('FORTVALE_PACKAGE_ID')" in gradle and re.search(r"^\s*namespace packageId$", gradle, re.M)
-              and re.search(r"^\s*applicationId packageId$", gradle, re.M))
+              "buildSetting('FORTVALE_PACKAGE_ID')" in gradle and re.search(r"^\s*namespace =? ?packageId$", gradle, re.M)
+              and re.search(r"^\s*applicationId =? ?packageId$", gradle, re.M))
     res.check("the manifest declares package visibility for other apps", "<queries>" in manifest)
 
 
