@@ -3,8 +3,10 @@
 stand-ins in tests/android/stubs/ (and an R class made from res/values/strings.xml, as the SDK's
 build makes it), javap shows every static method the game's NativeUtils calls with the JNI
 signature it calls it with, the activity sits where the build settings' host class path says, its
-input checks (package names, asset paths) and its asset copy hold on a real JVM, and the
-manifest's and resources' XML is well formed, with every resource the manifest names present.
+input checks (package names, asset paths) and its asset copy hold on a real JVM, the manifest's
+and resources' XML is well formed, with every resource the manifest names present, and the Gradle
+scripts parse as Groovy and keep what Play requires (API level, pinned NDK, signing keys kept out
+of git).
 
 The expected methods come from Classes/NativeUtils.cpp when it exists (every JniHelper call in it);
 without it, from the table below."""
@@ -187,6 +189,28 @@ def check_resources(res):
         res.check("the manifest's @%s/%s exists" % (kind, name), found)
 
 
+def check_gradle(res):
+    scripts = [os.path.join(ANDROID, name) for name in ("settings.gradle", "build.gradle", "app/build.gradle")]
+    groovy = shutil.which("groovy")
+    if res.check("groovy is on PATH (scripts/bootstrap installs it)", groovy is not None):
+        run = subprocess.run([groovy, os.path.join(ROOT, "tests", "android", "parse_gradle.groovy")] + scripts,
+                             capture_output=True, text=True)
+        for script in scripts:
+            res.check("%s parses as Groovy" % os.path.relpath(script, ROOT), ("ok " + script) in run.stdout.splitlines(),
+                      (run.stdout + run.stderr).strip())
+    with open(os.path.join(ANDROID, "app", "build.gradle"), encoding="utf-8") as f:
+        app = f.read()
+    for setting in ("compileSdk", "targetSdk"):
+        level = re.search(r"^\s*%s\s*=\s*(\d+)$" % setting, app, re.M)
+        res.check("%s is 35 or newer (Play's floor)" % setting, level and int(level.group(1)) >= 35,
+                  level.group(0) if level else "not set")
+    res.check("the NDK is pinned to a full version", re.search(r"ndkVersion = .*'\d+\.\d+\.\d+'", app))
+    with open(os.path.join(ANDROID, ".gitignore"), encoding="utf-8") as f:
+        ignored = f.read().split()
+    res.check("git ignores the signing properties and keystores",
+              all(name in ignored for name in ("keystore.properties", "*.jks", "*.keystore")))
+
+
 def write_r_class(folder, package):
     """R.string as the SDK's build would make it from res/values/strings.xml (ids are arbitrary)."""
     with open(os.path.join(RES, "values", "strings.xml"), encoding="utf-8") as f:
@@ -236,6 +260,7 @@ def main():
         return 1
     check_layout(res)
     check_resources(res)
+    check_gradle(res)
     host_class = build_setting("FORTVALE_HOST_CLASS") or "com/fortvale/tankbattle/AppActivity"
     with tempfile.TemporaryDirectory() as tmp:
         stub_dir = os.path.join(tmp, "stubs")
