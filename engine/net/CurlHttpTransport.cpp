@@ -2,13 +2,13 @@
 
 #include <curl/curl.h>
 
-#include "engine/net/CaFolder.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include "engine/net/CaFolder.h"
 
 namespace engine {
 namespace {
