@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "AndroidBack.h"
+#include "BackButton.h"
 #include "AppDelegate.h"
 #include "BuildSettings.h"
 #include "engine/audio/AudioEngine.h"
@@ -179,7 +179,7 @@ int main(int argc, char* argv[]) {
                     case SDL_KEYDOWN:
                         // Leaving ends SDL_main, after which SDL finishes the activity.
                         if (event.key.keysym.sym == SDLK_AC_BACK && !event.key.repeat &&
-                            AndroidBack::press() == AndroidBack::Outcome::LEAVE)
+                            BackButton::press() == BackButton::Outcome::LEAVE)
                             host.requestQuit();
                         break;
                     case SDL_RENDER_DEVICE_RESET:
