@@ -153,6 +153,7 @@ public:
     /// The pause and sound buttons' actions.
     void onPauseTapped();
     void onSoundTapped();
+    void showSoundState();
 
     /// The last answer of one child look-up (see GameScene.cpp); the pointers are compared, never
     /// followed, until the same node is found again.
