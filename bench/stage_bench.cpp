@@ -33,6 +33,7 @@
 #include "engine/backend/Renderer.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
+#include "engine/net/HttpClient.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
@@ -43,8 +44,8 @@ namespace {
 long traceLeft = 0;
 
 void traceAllocation() {
-    void* frames[12];
-    int count = backtrace(frames, 12);
+    void* frames[32];
+    int count = backtrace(frames, 32);
     std::fprintf(stderr, "allocation:\n");
     backtrace_symbols_fd(frames + 2, count - 2, 2);
     if (--traceLeft <= 0) bench::setAllocationHook(nullptr);
@@ -230,6 +231,8 @@ struct Field {
             host = new OffscreenHost(800, 480);
         }
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("tank_quillon.plist");
+        // The program makes its HTTP client (and initialises libcurl) at start, before any battle.
+        HttpClient::getInstance();
         // The loading scene decodes every sound effect before the menu shows.
         for (const char* effect : {EFFECT_BUZZ_BOSS, EFFECT_BUZZ_BRICK, EFFECT_BUZZ_ENEMY, EFFECT_BUZZ_STEEL, EFFECT_GAMEOVER,
                                    EFFECT_EAT_BONUS, EFFECT_PAUSE, EFFECT_SOUNDOFF, EFFECT_SOUNDON, EFFECT_SHOOT,
