@@ -1,7 +1,9 @@
 #include "Entity.h"
 
 #include <cstdlib>
+#include <typeinfo>
 
+#include "EnemyEntity.h"
 #include "GameScene.h"
 #include "PlayerEntity.h"
 #include "engine/base/Log.h"
@@ -38,6 +40,14 @@ bool propertyIsTrue(const ValueMap& properties, const char* name) {
     return found != properties.end() && found->second.asBool();
 }
 }  // namespace
+
+Entity* Entity::from(Node* node) {
+    if (!node) return nullptr;
+    const std::type_info& type = typeid(*node);
+    if (type == typeid(EnemyEntity)) return static_cast<EnemyEntity*>(node);
+    if (type == typeid(PlayerEntity)) return static_cast<PlayerEntity*>(node);
+    return dynamic_cast<Entity*>(node);
+}
 
 bool Entity::init() {
     if (!Sprite::init()) return false;

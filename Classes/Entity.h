@@ -16,6 +16,10 @@ class TMXTiledMap;
 
 class Entity : public engine::Sprite {
 public:
+    /// `node` as an entity, or nullptr. Every tank's parts ask this each frame, so the two kinds
+    /// of tank are recognised by their exact type before a full cast is tried.
+    static Entity* from(engine::Node* node);
+
     /// Takes the current battle scene's tile map and its "bricksLayer"; false (reported) when the
     /// scene has no tile map, since a tank cannot move without one.
     bool init() override;

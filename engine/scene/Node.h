@@ -188,7 +188,7 @@ private:
         int tag = INVALID_TAG;
         Node* child = nullptr;  // nullptr: no child has the tag
     };
-    static constexpr int kTagLookups = 4;
+    static constexpr int kTagLookups = 8;
     mutable TagLookup _tagLookups[kTagLookups];
     mutable int _nextTagLookup = 0;
     void forgetTagLookups() {

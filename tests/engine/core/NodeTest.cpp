@@ -70,7 +70,7 @@ TEST_F(NodeTest, ChildByTagFollowsEveryChangeOfTheChildrenTheirOrderAndTheirTags
     Node* second = Node::create();
     parent->addChild(first, 0, 7);
     parent->addChild(second, 0, 8);
-    for (int tag = 1; tag <= 6; ++tag) EXPECT_EQ(parent->getChildByTag(tag), nullptr);  // more tags than are kept
+    for (int tag = 20; tag < 30; ++tag) EXPECT_EQ(parent->getChildByTag(tag), nullptr);  // more tags than are kept
     EXPECT_EQ(parent->getChildByTag(7), first);
     EXPECT_EQ(parent->getChildByTag(8), second);
     EXPECT_EQ(parent->getChildByTag(9), nullptr);
