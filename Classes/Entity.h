@@ -89,4 +89,9 @@ protected:
     engine::TMXTiledMap* tileMap = nullptr;    // the battle scene's map; outlives its tanks
     engine::TMXLayer* objectLayer = nullptr;   // its "bricksLayer"
     float tileMapHeightInPixels = 416.f;
+    // Whether a tile stops a tank, by tile id (-1 not yet known): a tank asks about the tiles
+    // ahead every step, and a map's tile properties never change.
+    static constexpr int kKnownGids = 256;
+    std::vector<signed char> blocksByGid;
+    bool tileBlocks(int gid);
 };
