@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,8 @@
 #include "BuildSettings.h"
 #include "DemoBot.h"
 #include "GameManager.h"
+#include "Bullet.h"
+#include "BulletCache.h"
 #include "GameScene.h"
 #include "SoundManager.h"
 #include "StageTracker.h"
@@ -437,18 +440,49 @@ void BM_BattleFrameDrawn(benchmark::State& state) {
     Director::getInstance()->resume();
 }
 
+double threadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// Frames in runs of kFramesPerRun; the figure is the main thread's processor time per frame, so
+// that SDL's audio thread, pinned to the same processor, is not counted as the battle's.
+constexpr int kFramesPerRun = 2000;
+
 void BM_BattleFrameNoDraw(benchmark::State& state) {
     field();
     Director::getInstance()->setDrawingEnabled(false);
     auto battle = std::make_unique<Battle>(kLevel);
     for (int i = 0; i < 200; ++i) battle->frame();
+    double cpuUs = 0, frames = 0, bullets = 0, tanks = 0;
     for (auto _ : state) {
-        if (!battle->frame()) {
-            state.PauseTiming();
+        double wallStart = threadCpuUs();
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFramesPerRun; ++i) {
+            if (battle->frame()) continue;
+            // A stage ended: the next one is made outside the timing.
+            double paused = threadCpuUs();
+            auto p0 = std::chrono::steady_clock::now();
             battle = std::make_unique<Battle>(kLevel, static_cast<uint32_t>(battle->frames));
-            state.ResumeTiming();
+            wallStart += threadCpuUs() - paused;
+            t0 += std::chrono::steady_clock::now() - p0;
+        }
+        cpuUs += threadCpuUs() - wallStart;
+        frames += kFramesPerRun;
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        if (GameScene* scene = GameScene::getCurrentGameScene()) {  // the load, sampled once a run
+            if (BulletCache* pool = scene->getBulletCache())
+                for (Bullet* bullet : pool->getBullets()) bullets += bullet->isVisible() ? 1 : 0;
+            if (Node* batch = scene->getEnemyBatch())
+                for (Node* enemy : batch->getChildren()) tanks += enemy->isVisible() ? 1 : 0;
         }
     }
+    double runs = static_cast<double>(state.iterations());
+    state.counters["frame_cpu_us"] = cpuUs / frames;
+    state.counters["frame_wall_us"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["bullets_in_flight"] = bullets / runs;
+    state.counters["enemy_tanks"] = tanks / runs;
     Director::getInstance()->setDrawingEnabled(true);
 }
 
@@ -507,7 +541,7 @@ void BM_StageAllocations(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BattleFrameDrawn)->Unit(benchmark::kMicrosecond)->Iterations(1);
-BENCHMARK(BM_BattleFrameNoDraw)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_BattleFrameNoDraw)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StageByBot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StageAllocations)->Unit(benchmark::kMillisecond)->Iterations(1);
 
