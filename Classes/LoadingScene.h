@@ -1,8 +1,10 @@
 // The first scene: shows the splash while the context gets its defaults, the sprite sheet and the
 // sound effects load and the host is asked for the device identifier; from its first frame it
-// runs the configuration chain, which always ends in the hand-over to the main menu.
+// runs the configuration chain, which always ends in the hand-over to the main menu, at the latest
+// when the chain's deadline (Settings::getChainDeadlineSeconds) passes.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -61,17 +63,25 @@ public:
 
     /// Whether the hand-over has run.
     bool hasHandedOver() const { return handedOver; }
+    /// Wall-clock seconds from the start of the chain to the hand-over; -1 before either.
+    double getChainSeconds() const { return chainSeconds; }
 
 private:
     /// The first-frame step: formats the request parameters and sends the configuration request.
     void startConfigurationChain();
     /// Drops the first pending address, then goes on with the next one or hands over.
     void nextIcon();
+    /// Each frame while the chain runs: hands over with what has arrived once the deadline passes.
+    void checkDeadline();
+    double secondsSinceChainStart() const;
     /// The body of a successful response as text; empty for a failed one.
     static std::string successfulText(engine::HttpResponse* response, const char* what);
 
     std::vector<std::string> pendingIcons;
     std::string requestParams;
     bool handedOver = false;
+    bool chainStarted = false;
+    std::chrono::steady_clock::time_point chainStart;
+    double chainSeconds = -1;
     bool storedConfigUsed = false;  // the fail path has processed "GameListAds" already
 };

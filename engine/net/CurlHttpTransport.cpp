@@ -132,6 +132,15 @@ void CurlHttpTransport::start(HttpTransferSpec spec) {
     }
 }
 
+void CurlHttpTransport::cancel(std::uint64_t id) {
+    if (_shutDown || !_multi) return;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _cancelled.push_back(id);
+    }
+    curl_multi_wakeup(multiOf(_multi));
+}
+
 void CurlHttpTransport::shutdown() {
     if (_shutDown) return;
     _shutDown = true;
@@ -180,7 +189,9 @@ CurlHttpTransport::Transfer* CurlHttpTransport::begin(HttpTransferSpec spec) {
     set(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(s.maxRedirects)));
     set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
     set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, s.connectTimeoutMs));
-    set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
+    set(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, s.totalTimeoutMs));
+    // The stall detector below restarts on every byte; this average ends a trickle.
+    set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, s.minBytesPerSecond));
     set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, s.readTimeoutSeconds));
     set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.maxBodySize)));
     set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
@@ -237,6 +248,7 @@ void CurlHttpTransport::run() {
     std::deque<HttpTransferSpec> waiting;
     std::vector<Transfer*> active;
     for (;;) {
+        std::vector<std::uint64_t> cancelled;
         {
             std::lock_guard<std::mutex> lock(_mutex);
             if (_stopping) break;
@@ -244,6 +256,20 @@ void CurlHttpTransport::run() {
                 waiting.push_back(std::move(_incoming.front()));
                 _incoming.pop_front();
             }
+            cancelled.swap(_cancelled);
+        }
+        // Taken under the same lock as the incoming transfers: a cancelled id is waiting, active,
+        // or already reported (the client then drops its report).
+        for (std::uint64_t id : cancelled) {
+            waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                                         [id](const HttpTransferSpec& spec) { return spec.id == id; }),
+                          waiting.end());
+            auto found = std::find_if(active.begin(), active.end(), [id](Transfer* t) { return t->spec.id == id; });
+            if (found == active.end()) continue;
+            curl_multi_remove_handle(multi, (*found)->easy);
+            curl_easy_cleanup((*found)->easy);
+            delete *found;
+            active.erase(found);
         }
         while (active.size() < kMaxActiveTransfers && !waiting.empty()) {
             if (Transfer* transfer = begin(std::move(waiting.front()))) active.push_back(transfer);

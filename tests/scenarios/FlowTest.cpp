@@ -139,7 +139,8 @@ TEST_F(FlowTest, FromTheMenuToTheStageSelectionAndIntoTheBattle) {
     tapNode(mainMenuItem(1));  // "More Game": no games listed, nothing opens
     runFrames(1);
     EXPECT_EQ(sceneName(), "MainMenuScene");
-    EXPECT_TRUE(UserDefault::getInstance()->getBoolForKey("plusshow", false));
+    EXPECT_FALSE(UserDefault::getInstance()->getBoolForKey("plusshow", false))
+        << "no package was handed over, so the once-only flag is kept for a start that has one";
 
     tapNode(mainMenuItem(0));
     EXPECT_EQ(sceneName(), "LevelScene");
