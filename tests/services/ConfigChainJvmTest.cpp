@@ -206,11 +206,25 @@ std::vector<ChainCase> chainCases() {
         c.logLines = {"process json", "JSON parse error"};
         cases.push_back(c);
     }
-    for (const char* code : {"0", "-4"}) {
-        ChainCase c(std::string("code_") + (code[0] == '-' ? "negative" : "zero"));
+    for (const auto& [caseName, code] : std::vector<std::pair<std::string, std::string>>{
+             {"code_zero", "0"}, {"code_negative", "-4"}, {"code_huge_negative", "-10000000000"},
+             {"code_negative_fraction", "-0.5"}}) {
+        ChainCase c(caseName);
         c.web["/rest/config"] = body(R"({"code":)" + std::string(code) +
                                      R"(,"country":"VN","analyticId":"UA-X","moreGame":[{"icon":"$WEB/icons/a.png"}]})");
         c.webTargets = {kConfigTarget};
+        cases.push_back(c);
+    }
+    for (const auto& [caseName, code] : std::vector<std::pair<std::string, std::string>>{
+             {"code_fraction_above_zero_is_accepted", "0.5"}, {"code_huge_is_accepted", "1e300"}}) {
+        ChainCase c(caseName);
+        c.web["/rest/config"] = body(R"({"code":)" + code + R"(,"country":"VN","moreGame":[{"icon":"$WEB/icons/a.png",)"
+                                     R"("packageName":"com.pub.a"}]})");
+        c.web["/icons/a.png"] = body(kPngA);
+        c.values.country = "VN";
+        c.packages = {"com.pub.a"};
+        c.webTargets = {kConfigTarget, "/icons/a.png"};
+        c.files = {{"a.png", kPngA}};
         cases.push_back(c);
     }
     {
