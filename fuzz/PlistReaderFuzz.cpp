@@ -31,6 +31,36 @@ void checkComplete(const Value& value, int depth) {
     for (const auto& entry : value.asValueMap()) checkComplete(entry.second, depth + 1);
 }
 
+// Equality that takes a NaN for itself: a property list may hold <real>nan</real>.
+bool same(const Value& a, const Value& b) {
+    if (a.getType() != b.getType()) return false;
+    switch (a.getType()) {
+        case Value::Type::FLOAT: {
+            float x = a.asFloat(), y = b.asFloat();
+            return x == y || (std::isnan(x) && std::isnan(y));
+        }
+        case Value::Type::VECTOR: {
+            const engine::ValueVector& x = a.asValueVector();
+            const engine::ValueVector& y = b.asValueVector();
+            if (x.size() != y.size()) return false;
+            for (size_t i = 0; i < x.size(); ++i)
+                if (!same(x[i], y[i])) return false;
+            return true;
+        }
+        case Value::Type::MAP: {
+            const engine::ValueMap& x = a.asValueMap();
+            const engine::ValueMap& y = b.asValueMap();
+            if (x.size() != y.size()) return false;
+            for (const auto& entry : x) {
+                auto found = y.find(entry.first);
+                if (found == y.end() || !same(entry.second, found->second)) return false;
+            }
+            return true;
+        }
+        default: return a == b;
+    }
+}
+
 bool bounded(float value) { return std::isfinite(value) && std::fabs(value) <= 16384.f; }
 
 // The fixture texture, found from this file's place in the tree so that the fuzzer may run anywhere.
@@ -79,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The FileUtils entry point gives all of a dictionary document or nothing.
     engine::ValueMap map = engine::FileUtils::getInstance()->getValueMapFromData(text, size);
     if (result.ok && result.root.getType() == Value::Type::MAP)
-        check(map == result.root.asValueMap());
+        check(same(Value(map), result.root));
     else
         check(map.empty());
     if (!map.empty()) checkSpriteSheet(map);
