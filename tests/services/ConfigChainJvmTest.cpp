@@ -6,8 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,10 +26,13 @@
 #include "support/GameTest.h"
 #include "support/HttpTestServer.h"
 #include "support/JvmFixture.h"
+#include "support/ServerFixtures.h"
 
 namespace {
 
 using testsupport::RecordingHost;
+using testsupport::replaceAll;
+using testsupport::sampleIcon;
 using Route = HttpTestServer::Route;
 using Calls = std::vector<std::string>;
 
@@ -72,10 +73,6 @@ const std::string kStored =
     R"({"code":3,"country":"DE","ip":"192.0.2.9","moreGame":[{"icon":"$WEB/icons/s.png","packageName":"com.pub.s"}]})";
 
 // Real images: only a body the game can show is written as an icon.
-std::string sampleIcon(const std::string& name) {
-    std::ifstream in(std::string(FORTVALE_SOURCE_DIR) + "/tools/config-server/icons/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 const std::string kPngA = sampleIcon("brick-rush.png");
 const std::string kPngB = sampleIcon("jungle-run.png");
 const std::string kPngS = sampleIcon("sky-patrol.png");
@@ -403,12 +400,6 @@ std::vector<ChainCase> chainCases() {
         cases.push_back(c);
     }
     return cases;
-}
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
 }
 
 class ConfigChainJvmTest : public engine::testing::GameTest, public ::testing::WithParamInterface<ChainCase> {

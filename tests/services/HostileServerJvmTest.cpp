@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,10 +27,13 @@
 #include "support/GameTest.h"
 #include "support/HttpTestServer.h"
 #include "support/JvmFixture.h"
+#include "support/ServerFixtures.h"
 
 namespace {
 
 using testsupport::RecordingHost;
+using testsupport::replaceAll;
+using testsupport::sampleIcon;
 using Route = HttpTestServer::Route;
 
 constexpr double kDeadlineSeconds = 1.5;
@@ -39,11 +41,6 @@ constexpr double kDeadlineSeconds = 1.5;
 constexpr double kDeadlineSlackSeconds = 0.5;
 constexpr long kPanelMemoryBudgetKb = 128 * 1024;
 const char* const kHugePng = "$HUGE_PNG";
-
-std::string sampleIcon(const std::string& name) {
-    std::ifstream in(std::string(FORTVALE_SOURCE_DIR) + "/tools/config-server/icons/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void appendChunk(std::string& png, const char* type, const std::string& data) {
     auto be32 = [&png](uint32_t v) {
@@ -280,12 +277,6 @@ std::vector<HostileCase> hostileCases() {
         cases.push_back(c);
     }
     return cases;
-}
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
 }
 
 // A field of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when it cannot be read.
