@@ -73,7 +73,6 @@ void LoadingScene::reloadSound() {
 }
 
 void LoadingScene::startConfigurationChain() {
-    chainStarted = true;
     chainStart = std::chrono::steady_clock::now();
     schedule([this](float) { checkDeadline(); }, 0.f, "chainDeadline");
     requestParams = MyUtils::formatRequestParams(Settings::getPackageId(), Context::getInstance()->deviceId);
@@ -231,7 +230,6 @@ void LoadingScene::checkDeadline() {
 void LoadingScene::goToGame() {
     if (handedOver) return;
     handedOver = true;
-    if (chainStarted) chainSeconds = secondsSinceChainStart();
     unschedule("chainDeadline");
     // A request still on its way (the deadline passed) is of no use to anyone now.
     HttpClient::getInstance()->cancelRequestsFor(this);

@@ -63,8 +63,6 @@ public:
 
     /// Whether the hand-over has run.
     bool hasHandedOver() const { return handedOver; }
-    /// Wall-clock seconds from the start of the chain to the hand-over; -1 before either.
-    double getChainSeconds() const { return chainSeconds; }
 
 private:
     /// The first-frame step: formats the request parameters and sends the configuration request.
@@ -80,8 +78,6 @@ private:
     std::vector<std::string> pendingIcons;
     std::string requestParams;
     bool handedOver = false;
-    bool chainStarted = false;
-    std::chrono::steady_clock::time_point chainStart;
-    double chainSeconds = -1;
+    std::chrono::steady_clock::time_point chainStart;  // wall clock: the deadline holds however frames run
     bool storedConfigUsed = false;  // the fail path has processed "GameListAds" already
 };
