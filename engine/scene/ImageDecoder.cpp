@@ -75,8 +75,11 @@ SDL_Surface* decodeChecked(const void* data, std::size_t size, const std::string
     if (size > static_cast<std::size_t>(INT32_MAX)) return nullptr;
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!stream) return nullptr;
-    // Typed, so that a body announcing one format is never decoded as another.
-    SDL_Surface* surface = IMG_LoadTyped_RW(stream, 1, header.format == ImageDecoder::Format::PNG ? "PNG" : "JPG");
+    // The format's own loader, so that a body announcing one format is never decoded as another:
+    // IMG_LoadTyped_RW sniffs the bytes first and would, say, rasterise "<svg" found in them.
+    SDL_Surface* surface =
+        header.format == ImageDecoder::Format::PNG ? IMG_LoadPNG_RW(stream) : IMG_LoadJPG_RW(stream);
+    SDL_RWclose(stream);
     if (!surface) {
         if (name) ENGINE_LOG_ERROR("Image '%s' cannot be decoded: %s", name->c_str(), IMG_GetError());
         return nullptr;

@@ -108,6 +108,11 @@ TEST_F(ImageDecoderTest, WhatIsNotAPngOrJpegIsNotAnImage) {
         resizedHeader(png, 0, 10),         // zero size
         "BM" + std::string(60, '\0'),     // a format the engine does not take from outside
         png.substr(0, png.size() / 2),     // header fine, pixel data cut: decoding fails
+        // A JPEG header, then an SVG: the bytes are decoded as the format their header names, or
+        // not at all (a sniffing loader would rasterise the SVG at whatever size it asks for).
+        std::string("\xff\xd8\xff\x01\xff\xc2\xff\x01\xff\x01\xff\x01\xff\x01", 14) +
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"12000\" height=\"12000\"></svg>",
+        png.substr(0, 33) + "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"12000\" height=\"12000\"></svg>",
     };
     for (const std::string& bytes : cases) {
         Log::clearCaptured();
