@@ -361,6 +361,7 @@ TEST_P(HostileServerJvmTest, EndsInTheMainMenuOnceByTheDeadlineAndStaysBounded) 
 
     Context* context = Context::getInstance();
     EXPECT_EQ(context->listGame.size(), c.listed);
+    EXPECT_EQ(context->country, c.listed ? "VN" : "UnKnow") << "what arrived by the hand-over is kept";
     std::vector<std::string> targets = web.getRequestTargets();
     for (const auto& [path, most] : c.requestsAtMost)
         EXPECT_LE(static_cast<std::size_t>(std::count(targets.begin(), targets.end(), path)), most) << path;
