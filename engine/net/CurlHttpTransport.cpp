@@ -85,7 +85,8 @@ struct CurlHttpTransport::Transfer {
     }
 
     // Aborts on shutdown, and measures the read time-out as "no byte for that long once the request
-    // has gone out"; curl's own low-speed check stays on as a backstop, but it averages over seconds.
+    // has gone out". That restarts on every byte, so curl's low-speed check (the minimum speed,
+    // averaged over the same time) is what ends a server that trickles.
     static int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
         auto* self = static_cast<Transfer*>(user);
         if (self->abort->load()) return 1;
