@@ -209,12 +209,13 @@ void FetchHttpTransport::onWatch(void* self) {
             expired.emplace_back(transfer, "total time-out after " + std::to_string(spec.totalTimeoutMs) + " ms");
             continue;
         }
+        // The speed is measured once the response has begun; before that the connect time-out holds.
+        if (!transfer->responding) transfer->speedWindowStart = now;
         if (now - transfer->speedWindowStart >= window) {
             // The same rule as curl's minimum speed: too few bytes over a whole window ends a trickle
             // that the stall check (which restarts on every byte) would let run.
             std::uint64_t bytes = transfer->received - transfer->speedWindowBytes;
-            if (transfer->responding &&
-                static_cast<double>(bytes) < static_cast<double>(spec.minBytesPerSecond) * spec.readTimeoutSeconds) {
+            if (static_cast<double>(bytes) < static_cast<double>(spec.minBytesPerSecond) * spec.readTimeoutSeconds) {
                 expired.emplace_back(transfer, "slower than " + std::to_string(spec.minBytesPerSecond) + " bytes/s");
                 continue;
             }
