@@ -83,5 +83,15 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 #endif
+// Every form that could meet the plain delete below goes through malloc too: a runtime that
+// replaces the others (the sanitizers' does) must not pair its own with this free.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
