@@ -1,14 +1,14 @@
 // A player for the demo and for long unattended runs: it goes through the menus, picks a stage,
 // and plays the battle through the same touches a finger gives (a finger held on the direction
-// pad, taps on the fire button), choosing from the game state with simple rules driven by its own
-// seeded generator: head for the nearest enemy's column or row, fire when lined up, shoot or turn
-// when blocked, never fire down onto its own base. The same seed and the same game give the same
-// touches; it never draws on the game's random generator.
+// pad, taps on the fire button), as its battle pilot decides from the game state. After a cleared
+// stage the game goes on through the tally to the next one by itself. The same seed and the same
+// game give the same touches; it never draws on the game's random generator.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
+#include "BattlePilot.h"
 #include "engine/base/Geometry.h"
 #include "engine/core/Touch.h"
 
@@ -45,7 +45,7 @@ private:
     bool tapItem(const engine::MenuItem* item);
     void playMenu();
     void playStageSelection();
-    void playBattle(GameScene* battle);
+    void playBattle(GameScene* battle, bool mayTap);
 
     uint32_t state;
     TouchSink sink;
@@ -58,10 +58,6 @@ private:
     int heading = 0;
     int liftFinger = 0;
     engine::Vec2 liftPoint;
-    // Battle: being blocked, and a detour after it.
-    engine::Vec2 lastPosition;
-    int stillFrames = 0;
-    int detourHeading = -1;
-    int detourFrames = 0;
+    BattlePilot pilot;
     unsigned long long shots = 0;
 };

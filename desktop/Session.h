@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,4 +64,5 @@ private:
     StageTracker tracker;
     std::unique_ptr<DemoBot> bot;
     unsigned long long currentFrame = 0;
+    std::clock_t stageClock = 0;  // processor time when the current stage began
 };

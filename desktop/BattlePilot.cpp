@@ -1,0 +1,316 @@
+#include "BattlePilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+
+#include "Born.h"
+#include "Bullet.h"
+#include "BulletCache.h"
+#include "EnemyCache.h"
+#include "GameScene.h"
+#include "PlayerEntity.h"
+#include "Tool.h"
+#include "ToolCache.h"
+
+using namespace engine;
+
+namespace {
+using Planner = BattlePlanner;
+
+// Map points: the base's centre.
+constexpr float kBaseX = 208.f, kBaseY = 16.f;
+// Frames between plans; the tank also replans when it reaches another place.
+constexpr int kPlanEvery = 6;
+// Frames a row of bricks on the way costs: two shots and the bullets' flight.
+constexpr int kBrickFrames = 24;
+// Frames of cost for a place another tank stands on or next to.
+constexpr int kTankInTheWay = 48;
+// A shot hits a tank whose centre is this near its line (tanks are 32 points wide).
+constexpr float kHitsAcross = 13.f;
+// Lined up with an enemy well enough to plan a shot from a lane.
+constexpr float kLaneAligned = 9.f;
+// An enemy bullet heading for the tank: how near its line, how far ahead it is looked at.
+constexpr float kShellAcross = 19.f;
+constexpr float kShellWatch = 110.f;
+// An enemy whose shots reach the base through this many rows of bricks or fewer is a threat, and
+// a place in its line of fire between it and the base is worth this many frames.
+constexpr int kThreatBricks = 2;
+constexpr int kInterceptFrames = 900;
+// With the base's column open, hunting more than this many lanes to the side of it costs this many
+// frames a lane: the bot must be back in time for the next enemy above the base.
+constexpr int kBaseLane = 13;
+constexpr int kLeashLanes = 4;
+constexpr int kLeashFrames = 40;
+// Frames without moving before the tank shoots ahead, and before it takes a detour.
+constexpr int kShootWhenStill = 3;
+constexpr int kDetourWhenStill = 36;
+
+int opposite(int heading) { return (heading + 180) % 360; }
+
+// Distance ahead and across from `from` to `to` for a tank facing `heading`.
+float aheadOf(const Vec2& from, const Vec2& to, int heading) {
+    return (to.x - from.x) * static_cast<float>(Planner::stepX(heading)) +
+           (to.y - from.y) * static_cast<float>(Planner::stepY(heading));
+}
+float acrossOf(const Vec2& from, const Vec2& to, int heading) {
+    return Planner::stepX(heading) != 0 ? std::fabs(to.y - from.y) : std::fabs(to.x - from.x);
+}
+
+int headingOfRotation(float rotation) {
+    int heading = static_cast<int>(rotation);
+    return heading == 90 || heading == 180 || heading == 270 ? heading : 0;
+}
+
+// Frames a power-up is worth to the bot (enemies gone, frozen, a life, a grade, a shield, a wall).
+int powerUpValue(int kind, const PlayerEntity* player) {
+    switch (kind) {
+        case TOOL_MINE: return 420;
+        case TOOL_START: return player->getPlayerType() < PLAYER_TYPE_4 ? 360 : 60;
+        case TOOL_TIMER: return 300;
+        case TOOL_TANK: return 260;
+        case TOOL_SPADE: return 260;
+        case TOOL_PROTECT: return 200;
+        default: return 0;
+    }
+}
+}  // namespace
+
+uint32_t BattlePilot::next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+void BattlePilot::look(GameScene* battle) {
+    foes.clear();
+    if (Node* batch = battle->getEnemyBatch())
+        for (Node* enemy : batch->getChildren())
+            if (enemy->isVisible()) foes.push_back({enemy->getPosition(), headingOfRotation(enemy->getRotation()), false});
+    // A spawn star is an enemy a second away: worth standing ready for, not yet worth a shot.
+    if (EnemyCache* spawner = battle->getEnemyCache())
+        for (Node* child : spawner->getChildren())
+            if (child->isVisible() && dynamic_cast<Born*>(child)) foes.push_back({child->getPosition(), 180, true});
+    shells.clear();
+    if (BulletCache* pool = battle->getBulletCache())
+        for (Bullet* bullet : pool->getBullets())
+            if (bullet->isVisible() && !bullet->getIsPlayerBullet())
+                shells.push_back({bullet->getPosition(), bullet->getVelocity()});
+}
+
+BattlePilot::Decision BattlePilot::decide(GameScene* battle, unsigned long long frame) {
+    Decision decision;
+    PlayerEntity* player = battle->getDefaultPlayer();
+    if (battle != battleSeen) {
+        battleSeen = battle;
+        nextPlanFrame = 0;
+        detourFrames = 0;
+    }
+    if (!player || !player->isVisible() || battle->isPaused()) {
+        stillFrames = 0;
+        heldHeading = -1;
+        return decision;
+    }
+    look(battle);
+    const Vec2 position = player->getPosition();
+    const int facing = headingOfRotation(player->getRotation());
+    const bool moved = position.x != lastPosition.x || position.y != lastPosition.y;
+    lastPosition = position;
+    stillFrames = heldHeading >= 0 && !moved ? stillFrames + 1 : 0;
+
+    int placeI = Planner::placeOfX(position.x), placeJ = Planner::placeOfY(position.y);
+    if (frame >= nextPlanFrame || placeI != plannedFromI || placeJ != plannedFromJ) {
+        plan(battle, player, placeI, placeJ);
+        nextPlanFrame = frame + kPlanEvery;
+    }
+
+    int heading = goalHeading >= 0 ? goalHeading : goal.facing;
+    if (stillFrames >= kDetourWhenStill && detourFrames == 0) {
+        // Something the plan does not see (a tank) holds the tank up: go round it for a while.
+        detourHeading = (heldHeading + (next() & 1 ? 90 : 270)) % 360;
+        detourFrames = 16 + static_cast<int>(next() % 32);
+        stillFrames = 0;
+    }
+    if (detourFrames > 0) {
+        --detourFrames;
+        heading = detourHeading;
+    }
+    bool fire = false;
+    int dodgeHeading = dodge(player, fire);
+    if (dodgeHeading >= 0) heading = dodgeHeading;
+
+    decision.heading = heading;
+    heldHeading = heading;
+    if (std::getenv("PILOT_DEBUG") && frame % 20 == 0) {
+        fprintf(stderr, "f%llu p(%.0f,%.0f) face %d place(%d,%d) goal(%d,%d f%d c%d) step %d head %d still %d reload %d foes", frame, position.x, position.y, facing, placeI, placeJ, goal.i, goal.j, goal.facing, goal.cost, goalHeading, heading, stillFrames, player->getReload());
+        for (auto& f : foes) fprintf(stderr, " (%.0f,%.0f h%d)", f.position.x, f.position.y, f.heading);
+        fprintf(stderr, "\n");
+    }
+    // The fire button acts when the finger lifts, in the next frame, by when the tank has turned to
+    // the heading held now.
+    const int shotHeading = heading >= 0 ? heading : facing;
+    if (!fire) fire = worthFiring(player, shotHeading, stillFrames >= kShootWhenStill && shotHeading == facing);
+    if (fire && !player->getReload()) {
+        // The last word on every shot, on the map as it is now: nothing may fly on into the base.
+        planner.readMap(battle);
+        decision.fire = !planner.trace(position.x, position.y, shotHeading, 416.f, false).reachesBase;
+    }
+    return decision;
+}
+
+void BattlePilot::plan(GameScene* battle, PlayerEntity* player, int placeI, int placeJ) {
+    plannedFromI = placeI;
+    plannedFromJ = placeJ;
+    planner.readMap(battle);
+    // Other tanks are in the way but move on: their places cost extra rather than being closed.
+    extraCost.assign(static_cast<size_t>(Planner::kLanes * Planner::kLanes), 0);
+    for (const Foe& foe : foes) {
+        int fi = Planner::placeOfX(foe.position.x), fj = Planner::placeOfY(foe.position.y);
+        for (int j = std::max(1, fj - 1); j <= std::min(Planner::kLanes, fj + 1); ++j)
+            for (int i = std::max(1, fi - 1); i <= std::min(Planner::kLanes, fi + 1); ++i)
+                extraCost[static_cast<size_t>((j - 1) * Planner::kLanes + (i - 1))] += kTankInTheWay;
+    }
+    const int laneFrames = 16 / std::max(1, player->getSpeed());
+    planner.search(placeI, placeJ, laneFrames, kBrickFrames, extraCost);
+
+    // Every third enemy enters above the base: where its shots come down the column unhindered, the
+    // bot keeps near that column.
+    Planner::Shot fromMiddleSpawn = planner.trace(kBaseX, 400.f, 180, 416.f, true);
+    centreExposed = fromMiddleSpawn.reachesBase && fromMiddleSpawn.bricks <= kThreatBricks;
+    Goal best;
+    for (const Foe& foe : foes) considerFoe(foe, player->getBulletSpeed(), best);
+    considerPowerUps(battle, player, best);
+    if (best.cost >= Planner::kUnreached) best = guardGoal();
+    goal = best;
+    goalHeading = planner.firstStep(goal.i, goal.j);
+}
+
+// Every place on the enemy's column or row from which a shot (through bricks if need be) reaches it.
+void BattlePilot::considerFoe(const Foe& foe, int bulletSpeed, Goal& best) {
+    // An enemy near the base, or heading for it on its column or row, comes first.
+    const float toBase = std::fabs(foe.position.x - kBaseX) + std::fabs(foe.position.y - kBaseY);
+    int urgency = std::max(0, static_cast<int>(320.f - toBase));
+    bool onBaseColumn = std::fabs(foe.position.x - kBaseX) < 40.f && foe.heading == 180;
+    bool onBaseRow = foe.position.y < 48.f && (foe.heading == 90 || foe.heading == 270) &&
+                     (foe.position.x < kBaseX) == (foe.heading == 90);
+    if (onBaseColumn || onBaseRow) urgency += 300;
+    // Its own shots would reach the base, through a few bricks at most: stand in their way first.
+    Planner::Shot line = planner.trace(foe.position.x, foe.position.y, foe.heading, 416.f, true);
+    const bool threatens = line.reachesBase && line.bricks <= kThreatBricks;
+    const int jitter = static_cast<int>(next() % 24);
+
+    const int laneI = static_cast<int>(std::lround(foe.position.x / 16.f));
+    const int laneJ = static_cast<int>(std::lround(foe.position.y / 16.f));
+    const bool vertical = std::fabs(16.f * static_cast<float>(laneI) - foe.position.x) <= kLaneAligned;
+    const bool horizontal = std::fabs(16.f * static_cast<float>(laneJ) - foe.position.y) <= kLaneAligned;
+    const bool movingAcross = foe.heading == 90 || foe.heading == 270;
+    for (int towards : {0, 90, 180, 270}) {
+        // `towards` is the heading of the bot's shot; it stands on the other side.
+        bool alongColumn = towards == 0 || towards == 180;
+        if (alongColumn ? !vertical : !horizontal) continue;
+        // A lane across the enemy's way stays lined up only for a moment.
+        int crossing = alongColumn == movingAcross ? 40 : 0;
+        // Beyond the enemy the shot flies on: a miss there must not reach the base.
+        bool missReachesBase = planner.trace(foe.position.x, foe.position.y, towards, 416.f, false).reachesBase;
+        for (int k = 2; k <= Planner::kLanes; ++k) {
+            int i = alongColumn ? laneI : laneI - k * Planner::stepX(towards);
+            int j = alongColumn ? laneJ - k * Planner::stepY(towards) : laneJ;
+            if (i < 1 || i > Planner::kLanes || j < 1 || j > Planner::kLanes) break;
+            float x = 16.f * static_cast<float>(i), y = 16.f * static_cast<float>(j);
+            float reach = static_cast<float>(16 * k - 32);
+            Planner::Shot shot = planner.trace(x, y, towards, reach, true);
+            if (shot.blocked || shot.reachesBase) break;
+            int travel = planner.cost(i, j);
+            if (travel >= Planner::kUnreached) continue;
+            int cost = travel + shot.bricks * kBrickFrames + (16 * k) / std::max(1, bulletSpeed) + crossing +
+                       (missReachesBase ? 200 : 0) - urgency + jitter;
+            if (threatens && towards == opposite(foe.heading)) cost -= kInterceptFrames - 120 * line.bricks;
+            else if (centreExposed) cost += kLeashFrames * std::max(0, std::abs(i - kBaseLane) - kLeashLanes);
+            if (cost < best.cost) best = {i, j, towards, cost};
+        }
+    }
+}
+
+void BattlePilot::considerPowerUps(GameScene* battle, PlayerEntity* player, Goal& best) {
+    ToolCache* toolCache = battle->getToolCache();
+    if (!toolCache) return;
+    for (const Tool* tool : toolCache->getTools()) {
+        if (!tool->isVisible()) continue;
+        int i = Planner::placeOfX(tool->getPositionX()), j = Planner::placeOfY(tool->getPositionY());
+        int travel = planner.cost(i, j);
+        // Items go after ten seconds (less with two on the field): only those near enough.
+        if (travel >= 420) continue;
+        int cost = travel - powerUpValue(static_cast<int>(tool->getKind()), player);
+        if (cost < best.cost) best = {i, j, -1, cost};
+    }
+}
+
+// With no enemy to go for: wait on the base's column, a few lanes up, looking up the field.
+BattlePilot::Goal BattlePilot::guardGoal() const {
+    Goal best;
+    for (int j = 4; j <= 12; ++j)
+        for (int i = 9; i <= 17; ++i) {
+            int travel = planner.cost(i, j);
+            if (travel >= Planner::kUnreached) continue;
+            int cost = travel / 4 + 16 * (std::abs(i - 13) + std::abs(j - 6));
+            if (cost < best.cost) best = {i, j, 0, cost};
+        }
+    return best;
+}
+
+// An enemy bullet on its way to the tank: turn to meet it and shoot it down, or step out of its
+// line when the tank's own bullet is still in flight. -1 when nothing is coming.
+int BattlePilot::dodge(PlayerEntity* player, bool& fire) const {
+    if (player->getMode() != 0) return -1;  // the shield takes it
+    const Vec2 position = player->getPosition();
+    const Shell* nearest = nullptr;
+    float nearestAhead = kShellWatch;
+    int comingFrom = -1;
+    for (const Shell& shell : shells) {
+        int heading = shell.velocity.x > 0.f ? 90 : shell.velocity.x < 0.f ? 270 : shell.velocity.y > 0.f ? 0 : 180;
+        int from = opposite(heading);  // the side the bullet comes from, seen from the tank
+        float ahead = aheadOf(position, shell.position, from);
+        if (ahead <= 0.f || ahead >= nearestAhead || acrossOf(position, shell.position, from) > kShellAcross) continue;
+        nearest = &shell;
+        nearestAhead = ahead;
+        comingFrom = from;
+    }
+    if (!nearest) return -1;
+    if (!player->getReload()) {
+        // Bullets of the two sides cancel when they meet: aim down its line.
+        if (acrossOf(position, nearest->position, comingFrom) <= 3.f) fire = true;
+        return comingFrom;
+    }
+    // Step aside, away from the bullet's line, onto a free lane.
+    float across = Planner::stepX(comingFrom) != 0 ? nearest->position.y - position.y : nearest->position.x - position.x;
+    int away = Planner::stepX(comingFrom) != 0 ? (across > 0.f ? 180 : 0) : (across > 0.f ? 270 : 90);
+    int pi = Planner::placeOfX(position.x), pj = Planner::placeOfY(position.y);
+    if (planner.free(pi + Planner::stepX(away), pj + Planner::stepY(away))) return away;
+    if (planner.free(pi - Planner::stepX(away), pj - Planner::stepY(away))) return opposite(away);
+    return -1;
+}
+
+// Whether a shot now is worth it: an enemy lined up ahead with nothing but bricks between, or bricks
+// right ahead of a tank that cannot move on; never a shot that could reach the base.
+bool BattlePilot::worthFiring(PlayerEntity* player, int facing, bool blockedAhead) const {
+    const Vec2 position = player->getPosition();
+    const Foe* target = nullptr;
+    float targetAhead = 0.f;
+    for (const Foe& foe : foes) {
+        if (foe.arriving) continue;
+        float ahead = aheadOf(position, foe.position, facing);
+        if (ahead <= 0.f || acrossOf(position, foe.position, facing) > kHitsAcross) continue;
+        if (!target || ahead < targetAhead) {
+            target = &foe;
+            targetAhead = ahead;
+        }
+    }
+    if (target) {
+        Planner::Shot toTarget = planner.trace(position.x, position.y, facing, std::max(0.f, targetAhead - 32.f), true);
+        if (!toTarget.blocked && !toTarget.reachesBase) return true;
+    }
+    if (blockedAhead) return planner.trace(position.x, position.y, facing, 16.f, false).bricks > 0 || target;
+    return false;
+}

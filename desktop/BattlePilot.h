@@ -1,0 +1,74 @@
+// The demo bot's battle play: from what the game shows (the map's tiles, the tanks, the bullets in
+// flight, the power-ups) it picks where to go and whether to fire, as a player would with the pad
+// and the fire button. Every few frames it plans on the tile grid: the cheapest way (shooting
+// through bricks where that is shorter) to a lane from which an enemy can be shot, enemies that
+// threaten the base first, or to a power-up worth taking. Between plans it dodges or shoots down
+// bullets coming at it, shoots what is lined up, and never fires where the shot would reach its own
+// base. It reads the game and changes nothing; its only randomness is its own seeded generator.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "BattlePlanner.h"
+#include "engine/base/Geometry.h"
+
+class GameScene;
+class PlayerEntity;
+
+class BattlePilot {
+public:
+    /// What to do in the coming frame: hold the pad at `heading` (-1: lift the finger), and fire.
+    struct Decision {
+        int heading = -1;
+        bool fire = false;
+    };
+
+    explicit BattlePilot(uint32_t seed) : state(seed ? seed : 0x2545f491u) {}
+
+    /// Chooses the frame's input from the battle as the previous frame left it.
+    Decision decide(GameScene* battle, unsigned long long frame);
+
+private:
+    struct Foe {
+        engine::Vec2 position;
+        int heading = 0;
+        bool arriving = false;  // still a spawn star
+    };
+    struct Shell {
+        engine::Vec2 position;
+        engine::Vec2 velocity;  // map points per frame
+    };
+    struct Goal {
+        int i = 0, j = 0;
+        int facing = -1;  // the heading to shoot from there; -1 none
+        int cost = BattlePlanner::kUnreached;
+    };
+
+    uint32_t next();  // xorshift32
+    void look(GameScene* battle);
+    void plan(GameScene* battle, PlayerEntity* player, int placeI, int placeJ);
+    void considerFoe(const Foe& foe, int bulletSpeed, Goal& best);
+    void considerPowerUps(GameScene* battle, PlayerEntity* player, Goal& best);
+    Goal guardGoal() const;
+    int dodge(PlayerEntity* player, bool& fire) const;
+    bool worthFiring(PlayerEntity* player, int facing, bool blockedAhead) const;
+
+    uint32_t state;
+    BattlePlanner planner;
+    std::vector<Foe> foes;       // reused every frame
+    std::vector<Shell> shells;
+    std::vector<int> extraCost;  // per place, for the planner
+    const GameScene* battleSeen = nullptr;  // identity only
+    unsigned long long nextPlanFrame = 0;
+    int plannedFromI = 0, plannedFromJ = 0;
+    bool centreExposed = false;  // shots from the middle spawn point reach the base
+    Goal goal;
+    int goalHeading = -1;  // first step towards the goal; -1 there
+    // Being stuck: the pad is held, the tank does not move.
+    engine::Vec2 lastPosition;
+    int heldHeading = -1;
+    int stillFrames = 0;
+    int detourHeading = -1;
+    int detourFrames = 0;
+};
