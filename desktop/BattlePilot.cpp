@@ -9,6 +9,7 @@
 #include "Bullet.h"
 #include "BulletCache.h"
 #include "EnemyCache.h"
+#include "GameManager.h"
 #include "GameScene.h"
 #include "PlayerEntity.h"
 #include "Tool.h"
@@ -34,15 +35,21 @@ constexpr float kLaneAligned = 9.f;
 // An enemy bullet heading for the tank: how near its line, how far ahead it is looked at.
 constexpr float kShellAcross = 19.f;
 constexpr float kShellWatch = 110.f;
+// Bullets whose lines are this near meet head-on.
+constexpr float kCancelAcross = 3.f;
 // An enemy whose shots reach the base through this many rows of bricks or fewer is a threat, and
 // a place in its line of fire between it and the base is worth this many frames.
 constexpr int kThreatBricks = 2;
 constexpr int kInterceptFrames = 900;
-// With the base's column open, hunting more than this many lanes to the side of it costs this many
-// frames a lane: the bot must be back in time for the next enemy above the base.
+// Hunting far from the base costs this many frames a lane beyond the leash: the bot must be back in
+// time when an enemy turns on the base. With the base's column open from the middle spawn point the
+// leash is shorter. After this many frames without a kill the bot hunts anywhere until the next one.
 constexpr int kBaseLane = 13;
-constexpr int kLeashLanes = 4;
+constexpr int kLeashSideways = 7;
+constexpr int kLeashSidewaysOpen = 4;
+constexpr int kLeashRows = 11;
 constexpr int kLeashFrames = 40;
+constexpr unsigned long long kLeashPatience = 1500;
 // Frames without moving before the tank shoots ahead, and before it takes a detour.
 constexpr int kShootWhenStill = 3;
 constexpr int kDetourWhenStill = 36;
@@ -77,6 +84,20 @@ int powerUpValue(int kind, const PlayerEntity* player) {
 }
 }  // namespace
 
+// The row of places where an enemy's drive down stops (it only turns when blocked), or its own row
+// when it drives another way.
+int BattlePilot::bottomReachedFrom(const Foe& foe) const {
+    int i = Planner::placeOfX(foe.position.x), j = Planner::placeOfY(foe.position.y);
+    if (foe.heading != 180 || foe.arriving) return j;
+    while (j > 1 && planner.free(i, j - 1)) --j;
+    return j;
+}
+
+int BattlePilot::leashLanes(int i, int j) const {
+    int sideways = std::abs(i - kBaseLane) - (centreExposed ? kLeashSidewaysOpen : kLeashSideways);
+    return std::max(0, sideways) + std::max(0, j - kLeashRows);
+}
+
 uint32_t BattlePilot::next() {
     state ^= state << 13;
     state ^= state >> 17;
@@ -107,6 +128,8 @@ BattlePilot::Decision BattlePilot::decide(GameScene* battle, unsigned long long 
         battleSeen = battle;
         nextPlanFrame = 0;
         detourFrames = 0;
+        killsSeen = 0;
+        lastKillFrame = frame;
     }
     if (!player || !player->isVisible() || battle->isPaused()) {
         stillFrames = 0;
@@ -122,6 +145,13 @@ BattlePilot::Decision BattlePilot::decide(GameScene* battle, unsigned long long 
 
     int placeI = Planner::placeOfX(position.x), placeJ = Planner::placeOfY(position.y);
     if (frame >= nextPlanFrame || placeI != plannedFromI || placeJ != plannedFromJ) {
+        GameManager* game = GameManager::getInstance();
+        int kills = game->getEnemyAKilled() + game->getEnemyBKilled() + game->getEnemyCKilled() + game->getEnemyDKilled();
+        if (kills != killsSeen) {
+            killsSeen = kills;
+            lastKillFrame = frame;
+        }
+        leashed = frame - lastKillFrame < kLeashPatience;
         plan(battle, player, placeI, placeJ);
         nextPlanFrame = frame + kPlanEvery;
     }
@@ -143,11 +173,6 @@ BattlePilot::Decision BattlePilot::decide(GameScene* battle, unsigned long long 
 
     decision.heading = heading;
     heldHeading = heading;
-    if (std::getenv("PILOT_DEBUG") && frame % 20 == 0) {
-        fprintf(stderr, "f%llu p(%.0f,%.0f) face %d place(%d,%d) goal(%d,%d f%d c%d) step %d head %d still %d reload %d foes", frame, position.x, position.y, facing, placeI, placeJ, goal.i, goal.j, goal.facing, goal.cost, goalHeading, heading, stillFrames, player->getReload());
-        for (auto& f : foes) fprintf(stderr, " (%.0f,%.0f h%d)", f.position.x, f.position.y, f.heading);
-        fprintf(stderr, "\n");
-    }
     // The fire button acts when the finger lifts, in the next frame, by when the tank has turned to
     // the heading held now.
     const int shotHeading = heading >= 0 ? heading : facing;
@@ -156,6 +181,13 @@ BattlePilot::Decision BattlePilot::decide(GameScene* battle, unsigned long long 
         // The last word on every shot, on the map as it is now: nothing may fly on into the base.
         planner.readMap(battle);
         decision.fire = !planner.trace(position.x, position.y, shotHeading, 416.f, false).reachesBase;
+    }
+    if (std::getenv("PILOT_DEBUG") && frame % std::atoi(std::getenv("PILOT_DEBUG")) == 0) {
+        fprintf(stderr, "f%llu p(%.0f,%.0f) face %d place(%d,%d) goal(%d,%d f%d c%d) step %d head %d still %d reload %d foes", frame, position.x, position.y, facing, placeI, placeJ, goal.i, goal.j, goal.facing, goal.cost, goalHeading, heading, stillFrames, player->getReload());
+        for (auto& f : foes) fprintf(stderr, " (%.0f,%.0f h%d)", f.position.x, f.position.y, f.heading);
+        for (auto& b : shells) fprintf(stderr, " [%.0f,%.0f v%.0f,%.0f]", b.position.x, b.position.y, b.velocity.x, b.velocity.y);
+        fprintf(stderr, " fire %d", decision.fire);
+        fprintf(stderr, "\n");
     }
     return decision;
 }
@@ -197,8 +229,21 @@ void BattlePilot::considerFoe(const Foe& foe, int bulletSpeed, Goal& best) {
                      (foe.position.x < kBaseX) == (foe.heading == 90);
     if (onBaseColumn || onBaseRow) urgency += 300;
     // Its own shots would reach the base, through a few bricks at most: stand in their way first.
+    // An enemy on the base's column or on the bottom rows beside it may turn towards it any moment.
     Planner::Shot line = planner.trace(foe.position.x, foe.position.y, foe.heading, 416.f, true);
-    const bool threatens = line.reachesBase && line.bricks <= kThreatBricks;
+    int guardTowards = -1;  // the heading of the bot's shot from between the enemy and the base
+    int guardFrames = 0;
+    if (line.reachesBase && line.bricks <= kThreatBricks) {
+        guardTowards = opposite(foe.heading);
+        guardFrames = kInterceptFrames - 120 * line.bricks;
+    } else if (std::fabs(foe.position.x - kBaseX) <= 20.f && foe.position.y > 48.f) {
+        guardTowards = 0;
+        guardFrames = kInterceptFrames / 2;
+    } else if (std::fabs(foe.position.x - kBaseX) <= 200.f && bottomReachedFrom(foe) <= 2) {
+        // On the bottom rows beside the base, or driving down to them.
+        guardTowards = foe.position.x > kBaseX ? 90 : 270;
+        guardFrames = kInterceptFrames / 2 - static_cast<int>(foe.position.y);
+    }
     const int jitter = static_cast<int>(next() % 24);
 
     const int laneI = static_cast<int>(std::lround(foe.position.x / 16.f));
@@ -226,8 +271,8 @@ void BattlePilot::considerFoe(const Foe& foe, int bulletSpeed, Goal& best) {
             if (travel >= Planner::kUnreached) continue;
             int cost = travel + shot.bricks * kBrickFrames + (16 * k) / std::max(1, bulletSpeed) + crossing +
                        (missReachesBase ? 200 : 0) - urgency + jitter;
-            if (threatens && towards == opposite(foe.heading)) cost -= kInterceptFrames - 120 * line.bricks;
-            else if (centreExposed) cost += kLeashFrames * std::max(0, std::abs(i - kBaseLane) - kLeashLanes);
+            if (towards == guardTowards) cost -= guardFrames;
+            else if (leashed) cost += kLeashFrames * leashLanes(i, j);
             if (cost < best.cost) best = {i, j, towards, cost};
         }
     }
@@ -278,18 +323,24 @@ int BattlePilot::dodge(PlayerEntity* player, bool& fire) const {
         comingFrom = from;
     }
     if (!nearest) return -1;
-    if (!player->getReload()) {
-        // Bullets of the two sides cancel when they meet: aim down its line.
-        if (acrossOf(position, nearest->position, comingFrom) <= 3.f) fire = true;
+    const float across = acrossOf(position, nearest->position, comingFrom);
+    // Bullets of the two sides cancel when they meet: a shot straight down its line stops it.
+    if (!player->getReload() && across <= kCancelAcross) {
+        fire = true;
         return comingFrom;
     }
-    // Step aside, away from the bullet's line, onto a free lane.
-    float across = Planner::stepX(comingFrom) != 0 ? nearest->position.y - position.y : nearest->position.x - position.x;
-    int away = Planner::stepX(comingFrom) != 0 ? (across > 0.f ? 180 : 0) : (across > 0.f ? 270 : 90);
+    // A bullet that would fly on into the base is better taken on the tank than let through.
+    const int shellHeading = opposite(comingFrom);
+    if (planner.trace(nearest->position.x, nearest->position.y, shellHeading, 416.f, false).reachesBase) return -1;
+    // Step out of its line when there is time (the tank's speed is points per frame), else face it.
+    const float framesLeft = (nearestAhead - 20.f) / std::max(1.f, nearest->velocity.length());
+    const float sideways = kShellAcross + 1.f - across;
+    if (sideways > framesLeft * static_cast<float>(player->getSpeed())) return player->getReload() ? -1 : comingFrom;
+    float offset = Planner::stepX(comingFrom) != 0 ? nearest->position.y - position.y : nearest->position.x - position.x;
+    int away = Planner::stepX(comingFrom) != 0 ? (offset > 0.f ? 180 : 0) : (offset > 0.f ? 270 : 90);
     int pi = Planner::placeOfX(position.x), pj = Planner::placeOfY(position.y);
     if (planner.free(pi + Planner::stepX(away), pj + Planner::stepY(away))) return away;
-    if (planner.free(pi - Planner::stepX(away), pj - Planner::stepY(away))) return opposite(away);
-    return -1;
+    return player->getReload() ? -1 : comingFrom;
 }
 
 // Whether a shot now is worth it: an enemy lined up ahead with nothing but bricks between, or bricks

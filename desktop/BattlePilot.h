@@ -51,6 +51,8 @@ private:
     void considerFoe(const Foe& foe, int bulletSpeed, Goal& best);
     void considerPowerUps(GameScene* battle, PlayerEntity* player, Goal& best);
     Goal guardGoal() const;
+    int leashLanes(int i, int j) const;
+    int bottomReachedFrom(const Foe& foe) const;
     int dodge(PlayerEntity* player, bool& fire) const;
     bool worthFiring(PlayerEntity* player, int facing, bool blockedAhead) const;
 
@@ -63,6 +65,9 @@ private:
     unsigned long long nextPlanFrame = 0;
     int plannedFromI = 0, plannedFromJ = 0;
     bool centreExposed = false;  // shots from the middle spawn point reach the base
+    bool leashed = true;         // hunting stays near the base
+    int killsSeen = 0;
+    unsigned long long lastKillFrame = 0;
     Goal goal;
     int goalHeading = -1;  // first step towards the goal; -1 there
     // Being stuck: the pad is held, the tank does not move.
