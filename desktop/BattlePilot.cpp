@@ -41,14 +41,17 @@ constexpr float kCancelAcross = 3.f;
 // a place in its line of fire between it and the base is worth this many frames.
 constexpr int kThreatBricks = 2;
 constexpr int kInterceptFrames = 900;
+// How far up (map points, about frames at the slowest speed) an enemy driving down to the bottom
+// rows beside the base is waited for there.
+constexpr int kFlankWatchFrames = 200;
 // Hunting far from the base costs this many frames a lane beyond the leash: the bot must be back in
 // time when an enemy turns on the base. With the base's column open from the middle spawn point the
 // leash is shorter. After this many frames without a kill the bot hunts anywhere until the next one.
 constexpr int kBaseLane = 13;
-constexpr int kLeashSideways = 7;
-constexpr int kLeashSidewaysOpen = 4;
-constexpr int kLeashRows = 11;
-constexpr int kLeashFrames = 40;
+constexpr int kLeashSideways = 5;
+constexpr int kLeashSidewaysOpen = 3;
+constexpr int kLeashRows = 7;
+constexpr int kLeashFrames = 80;
 constexpr unsigned long long kLeashPatience = 1500;
 // Frames without moving before the tank shoots ahead, and before it takes a detour.
 constexpr int kShootWhenStill = 3;
@@ -213,6 +216,7 @@ void BattlePilot::plan(GameScene* battle, PlayerEntity* player, int placeI, int 
     centreExposed = fromMiddleSpawn.reachesBase && fromMiddleSpawn.bricks <= kThreatBricks;
     Goal best;
     for (const Foe& foe : foes) considerFoe(foe, player->getBulletSpeed(), best);
+    considerFlanks(best);
     considerPowerUps(battle, player, best);
     if (best.cost >= Planner::kUnreached) best = guardGoal();
     goal = best;
@@ -275,6 +279,28 @@ void BattlePilot::considerFoe(const Foe& foe, int bulletSpeed, Goal& best) {
             else if (leashed) cost += kLeashFrames * leashLanes(i, j);
             if (cost < best.cost) best = {i, j, towards, cost};
         }
+    }
+}
+
+// An enemy coming down beside the base ends on the bottom rows, from where it shoots the base's wall
+// from the side: the bot waits for it beside the base, facing its way.
+void BattlePilot::considerFlanks(Goal& best) {
+    for (int side : {90, 270}) {
+        int soonest = kFlankWatchFrames;
+        for (const Foe& foe : foes) {
+            if (foe.arriving || std::fabs(foe.position.x - kBaseX) <= 24.f) continue;
+            if ((foe.position.x > kBaseX) != (side == 90) || bottomReachedFrom(foe) > 2) continue;
+            soonest = std::min(soonest, static_cast<int>(foe.position.y));
+        }
+        if (soonest >= kFlankWatchFrames) continue;
+        for (int j = 1; j <= 2; ++j)
+            for (int k = 3; k <= 5; ++k) {
+                int i = kBaseLane + (side == 90 ? k : -k);
+                int travel = planner.cost(i, j);
+                if (travel >= Planner::kUnreached) continue;
+                int cost = travel + 8 * k - (kInterceptFrames / 2 - soonest);
+                if (cost < best.cost) best = {i, j, side, cost};
+            }
     }
 }
 

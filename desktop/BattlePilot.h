@@ -49,6 +49,7 @@ private:
     void look(GameScene* battle);
     void plan(GameScene* battle, PlayerEntity* player, int placeI, int placeJ);
     void considerFoe(const Foe& foe, int bulletSpeed, Goal& best);
+    void considerFlanks(Goal& best);
     void considerPowerUps(GameScene* battle, PlayerEntity* player, Goal& best);
     Goal guardGoal() const;
     int leashLanes(int i, int j) const;
