@@ -53,11 +53,21 @@ constexpr int kLeashSidewaysOpen = 3;
 constexpr int kLeashRows = 7;
 constexpr int kLeashFrames = 80;
 constexpr unsigned long long kLeashPatience = 1500;
+// Frames of cost a goal next to the one being driven to is spared.
+constexpr int kKeepGoalFrames = 120;
+// A place in the way of an enemy bullet heading for the base is worth this many frames.
+constexpr int kShellInterceptFrames = 3000;
+// A random cost of up to this many frames on each enemy, each plan: the seed's own way of playing.
+constexpr uint32_t kJitterFrames = 24;
 // Frames without moving before the tank shoots ahead, and before it takes a detour.
 constexpr int kShootWhenStill = 3;
 constexpr int kDetourWhenStill = 36;
 
 int opposite(int heading) { return (heading + 180) % 360; }
+
+int headingOfVelocity(const Vec2& velocity) {
+    return velocity.x > 0.f ? 90 : velocity.x < 0.f ? 270 : velocity.y > 0.f ? 0 : 180;
+}
 
 // Distance ahead and across from `from` to `to` for a tank facing `heading`.
 float aheadOf(const Vec2& from, const Vec2& to, int heading) {
@@ -94,6 +104,38 @@ int BattlePilot::bottomReachedFrom(const Foe& foe) const {
     if (foe.heading != 180 || foe.arriving) return j;
     while (j > 1 && planner.free(i, j - 1)) --j;
     return j;
+}
+
+// Keeps the better of two goals.
+void BattlePilot::offer(Goal& best, Goal candidate) const {
+    if (candidate.cost < best.cost) best = candidate;
+}
+
+// Enemy bullets on their way to the base: a place in their line that the tank reaches first.
+void BattlePilot::considerShells(int laneFrames, Goal& best) {
+    for (const Shell& shell : shells) {
+        int heading = headingOfVelocity(shell.velocity);
+        if (!planner.trace(shell.position.x, shell.position.y, heading, 416.f, false).reachesBase) continue;
+        const float speed = std::max(1.f, shell.velocity.length());
+        const int towards = opposite(heading);
+        const bool vertical = heading == 0 || heading == 180;
+        const int laneI = static_cast<int>(std::lround(shell.position.x / 16.f));
+        const int laneJ = static_cast<int>(std::lround(shell.position.y / 16.f));
+        for (int k = 1; k <= Planner::kLanes; ++k) {
+            int i = vertical ? laneI : laneI + k * Planner::stepX(heading);
+            int j = vertical ? laneJ + k * Planner::stepY(heading) : laneJ;
+            if (i < 1 || i > Planner::kLanes || j < 1 || j > Planner::kLanes) break;
+            if (!planner.standable(i, j)) {
+                if (planner.trace(16.f * static_cast<float>(i), 16.f * static_cast<float>(j), towards, 0.f, false).reachesBase) break;
+                continue;
+            }
+            int travel = planner.cost(i, j);
+            // The bullet's front must still be short of the tank's far edge when the tank is there.
+            float shellFrames = (16.f * static_cast<float>(k) + 16.f) / speed;
+            if (travel >= Planner::kUnreached || static_cast<float>(travel) > shellFrames + static_cast<float>(laneFrames) / 2.f) continue;
+            offer(best, {i, j, towards, travel - kShellInterceptFrames});
+        }
+    }
 }
 
 int BattlePilot::leashLanes(int i, int j) const {
@@ -217,10 +259,12 @@ void BattlePilot::plan(GameScene* battle, PlayerEntity* player, int placeI, int 
     Goal best;
     for (const Foe& foe : foes) considerFoe(foe, player->getBulletSpeed(), best);
     considerFlanks(best);
+    considerShells(laneFrames, best);
     considerPowerUps(battle, player, best);
     if (best.cost >= Planner::kUnreached) best = guardGoal();
     goal = best;
     goalHeading = planner.firstStep(goal.i, goal.j);
+
 }
 
 // Every place on the enemy's column or row from which a shot (through bricks if need be) reaches it.
@@ -248,7 +292,7 @@ void BattlePilot::considerFoe(const Foe& foe, int bulletSpeed, Goal& best) {
         guardTowards = foe.position.x > kBaseX ? 90 : 270;
         guardFrames = kInterceptFrames / 2 - static_cast<int>(foe.position.y);
     }
-    const int jitter = static_cast<int>(next() % 24);
+    const int jitter = static_cast<int>(next() % kJitterFrames);
 
     const int laneI = static_cast<int>(std::lround(foe.position.x / 16.f));
     const int laneJ = static_cast<int>(std::lround(foe.position.y / 16.f));
@@ -277,7 +321,7 @@ void BattlePilot::considerFoe(const Foe& foe, int bulletSpeed, Goal& best) {
                        (missReachesBase ? 200 : 0) - urgency + jitter;
             if (towards == guardTowards) cost -= guardFrames;
             else if (leashed) cost += kLeashFrames * leashLanes(i, j);
-            if (cost < best.cost) best = {i, j, towards, cost};
+            offer(best, {i, j, towards, cost});
         }
     }
 }
@@ -299,7 +343,7 @@ void BattlePilot::considerFlanks(Goal& best) {
                 int travel = planner.cost(i, j);
                 if (travel >= Planner::kUnreached) continue;
                 int cost = travel + 8 * k - (kInterceptFrames / 2 - soonest);
-                if (cost < best.cost) best = {i, j, side, cost};
+                offer(best, {i, j, side, cost});
             }
     }
 }
@@ -314,7 +358,7 @@ void BattlePilot::considerPowerUps(GameScene* battle, PlayerEntity* player, Goal
         // Items go after ten seconds (less with two on the field): only those near enough.
         if (travel >= 420) continue;
         int cost = travel - powerUpValue(static_cast<int>(tool->getKind()), player);
-        if (cost < best.cost) best = {i, j, -1, cost};
+        offer(best, {i, j, -1, cost});
     }
 }
 
@@ -340,7 +384,7 @@ int BattlePilot::dodge(PlayerEntity* player, bool& fire) const {
     float nearestAhead = kShellWatch;
     int comingFrom = -1;
     for (const Shell& shell : shells) {
-        int heading = shell.velocity.x > 0.f ? 90 : shell.velocity.x < 0.f ? 270 : shell.velocity.y > 0.f ? 0 : 180;
+        int heading = headingOfVelocity(shell.velocity);
         int from = opposite(heading);  // the side the bullet comes from, seen from the tank
         float ahead = aheadOf(position, shell.position, from);
         if (ahead <= 0.f || ahead >= nearestAhead || acrossOf(position, shell.position, from) > kShellAcross) continue;

@@ -50,6 +50,8 @@ private:
     void plan(GameScene* battle, PlayerEntity* player, int placeI, int placeJ);
     void considerFoe(const Foe& foe, int bulletSpeed, Goal& best);
     void considerFlanks(Goal& best);
+    void considerShells(int laneFrames, Goal& best);
+    void offer(Goal& best, Goal candidate) const;
     void considerPowerUps(GameScene* battle, PlayerEntity* player, Goal& best);
     Goal guardGoal() const;
     int leashLanes(int i, int j) const;
