@@ -201,7 +201,8 @@ BattlePilot::Decision BattlePilot::decide(GameScene* battle, unsigned long long 
         nextPlanFrame = frame + kPlanEvery;
     }
 
-    int heading = goalHeading >= 0 ? goalHeading : goal.facing;
+    // At the goal the tank only turns to shoot: driving on would take it out of the lane it chose.
+    int heading = goalHeading >= 0 ? goalHeading : goal.facing == facing ? -1 : goal.facing;
     if (stillFrames >= kDetourWhenStill && detourFrames == 0) {
         // Something the plan does not see (a tank) holds the tank up: go round it for a while.
         detourHeading = (heldHeading + (next() & 1 ? 90 : 270)) % 360;
