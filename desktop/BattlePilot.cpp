@@ -41,9 +41,6 @@ constexpr float kCancelAcross = 3.f;
 // a place in its line of fire between it and the base is worth this many frames.
 constexpr int kThreatBricks = 2;
 constexpr int kInterceptFrames = 900;
-// How far up (map points, about frames at the slowest speed) an enemy driving down to the bottom
-// rows beside the base is waited for there.
-constexpr int kFlankWatchFrames = 200;
 // Hunting far from the base costs this many frames a lane beyond the leash: the bot must be back in
 // time when an enemy turns on the base. With the base's column open from the middle spawn point the
 // leash is shorter. After this many frames without a kill the bot hunts anywhere until the next one.
@@ -331,13 +328,13 @@ void BattlePilot::considerFoe(const Foe& foe, int bulletSpeed, Goal& best) {
 // from the side: the bot waits for it beside the base, facing its way.
 void BattlePilot::considerFlanks(Goal& best) {
     for (int side : {90, 270}) {
-        int soonest = kFlankWatchFrames;
+        int soonest = flankWatch;
         for (const Foe& foe : foes) {
             if (foe.arriving || std::fabs(foe.position.x - kBaseX) <= 24.f) continue;
             if ((foe.position.x > kBaseX) != (side == 90) || bottomReachedFrom(foe) > 2) continue;
             soonest = std::min(soonest, static_cast<int>(foe.position.y));
         }
-        if (soonest >= kFlankWatchFrames) continue;
+        if (soonest >= flankWatch) continue;
         for (int j = 1; j <= 2; ++j)
             for (int k = 3; k <= 5; ++k) {
                 int i = kBaseLane + (side == 90 ? k : -k);

@@ -24,7 +24,10 @@ public:
         bool fire = false;
     };
 
-    explicit BattlePilot(uint32_t seed) : state(seed ? seed : 0x2545f491u) {}
+    /// The seed also picks how early the bot goes to wait beside the base for an enemy driving down
+    /// there, which is the main difference between the ways it plays a stage.
+    explicit BattlePilot(uint32_t seed)
+        : flankWatch(200 + 100 * static_cast<int>(seed % 3)), state(seed * 2654435761u + 1u) {}
 
     /// Chooses the frame's input from the battle as the previous frame left it.
     Decision decide(GameScene* battle, unsigned long long frame);
@@ -59,6 +62,7 @@ private:
     int dodge(PlayerEntity* player, bool& fire) const;
     bool worthFiring(PlayerEntity* player, int facing, bool blockedAhead) const;
 
+    int flankWatch;  // map points above the bottom (about frames at the slowest speed)
     uint32_t state;
     BattlePlanner planner;
     std::vector<Foe> foes;       // reused every frame

@@ -46,7 +46,7 @@ MenuItem* menuItem(Node* parent, int tag, int index) {
 }  // namespace
 
 DemoBot::DemoBot(uint32_t seed, TouchSink touchSink, int level)
-    : state(seed ? seed : 0x9e3779b9u), sink(std::move(touchSink)), firstLevel(level), pilot(seed * 2654435761u + 1u) {}
+    : state(seed ? seed : 0x9e3779b9u), sink(std::move(touchSink)), firstLevel(level), pilot(seed) {}
 
 uint32_t DemoBot::next() {
     state ^= state << 13;
