@@ -1,4 +1,5 @@
 #include "PlayerEntity.h"
+#include <cstdio>
 
 #include "AnimationHelper.h"
 #include "Blast.h"
@@ -187,6 +188,7 @@ void PlayerEntity::hideArmor() {
 }
 
 void PlayerEntity::gotHit() {
+    fprintf(stderr, "PLAYERHIT at %.0f,%.0f rot %.0f\n", getPositionX(), getPositionY(), getRotation());
     if (playerType == PLAYER_TYPE_4) {
         setPlayerType(PLAYER_TYPE_3);
         return;

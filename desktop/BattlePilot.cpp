@@ -56,6 +56,9 @@ constexpr int kKeepGoalFrames = 120;
 constexpr int kShellInterceptFrames = 3000;
 // A random cost of up to this many frames on each enemy, each plan: the seed's own way of playing.
 constexpr uint32_t kJitterFrames = 24;
+// Places up to this far (map points) ahead of an enemy bullet cost this many frames more to cross.
+constexpr float kShellDangerReach = 160.f;
+constexpr int kShellDangerFrames = 120;
 // Frames without moving before the tank shoots ahead, and before it takes a detour.
 constexpr int kShootWhenStill = 3;
 constexpr int kDetourWhenStill = 36;
@@ -246,6 +249,23 @@ void BattlePilot::plan(GameScene* battle, PlayerEntity* player, int placeI, int 
         for (int j = std::max(1, fj - 1); j <= std::min(Planner::kLanes, fj + 1); ++j)
             for (int i = std::max(1, fi - 1); i <= std::min(Planner::kLanes, fi + 1); ++i)
                 extraCost[static_cast<size_t>((j - 1) * Planner::kLanes + (i - 1))] += kTankInTheWay;
+    }
+    // Places an enemy bullet is about to fly through are for later.
+    for (const Shell& shell : shells) {
+        int heading = headingOfVelocity(shell.velocity);
+        for (float along = 0.f; along <= kShellDangerReach; along += 16.f) {
+            float x = shell.position.x + along * static_cast<float>(Planner::stepX(heading));
+            float y = shell.position.y + along * static_cast<float>(Planner::stepY(heading));
+            if (x < 0.f || x > 416.f || y < 0.f || y > 416.f) break;
+            // Every place whose tank square the bullet's line crosses.
+            int i0 = static_cast<int>(std::floor((x - 16.f) / 16.f)), j0 = static_cast<int>(std::floor((y - 16.f) / 16.f));
+            for (int j = j0; j <= j0 + 2; ++j)
+                for (int i = i0; i <= i0 + 2; ++i) {
+                    if (i < 1 || i > Planner::kLanes || j < 1 || j > Planner::kLanes) continue;
+                    if (std::fabs(16.f * static_cast<float>(i) - x) > 18.f || std::fabs(16.f * static_cast<float>(j) - y) > 18.f) continue;
+                    extraCost[static_cast<size_t>((j - 1) * Planner::kLanes + (i - 1))] += kShellDangerFrames;
+                }
+        }
     }
     const int laneFrames = 16 / std::max(1, player->getSpeed());
     planner.search(placeI, placeJ, laneFrames, kBrickFrames, extraCost);
