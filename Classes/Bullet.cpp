@@ -1,5 +1,4 @@
 #include "Bullet.h"
-#include <cstdio>
 
 
 #include "Blast.h"
@@ -165,7 +164,6 @@ bool Bullet::checkCollision(const Vec2& q) {
     if (scene && !scene->getHomeProtected() && !GameManager::getInstance()->getOver() &&
         getBoundingBox().intersectsRect(Rect(kBaseX, kBaseY, kBaseSize, kBaseSize))) {
         SoundManager::playEffect(EFFECT_BUZZ_BOSS);
-        fprintf(stderr, "BASEHIT by %s at %.0f,%.0f rot %.0f\n", ownerIsPlayer() ? "player" : "enemy", getPositionX(), getPositionY(), getRotation());
         scene->gameOver();
         return true;
     }

@@ -1,5 +1,4 @@
 #include "PlayerEntity.h"
-#include <cstdio>
 
 #include "AnimationHelper.h"
 #include "Blast.h"
@@ -188,7 +187,6 @@ void PlayerEntity::hideArmor() {
 }
 
 void PlayerEntity::gotHit() {
-    fprintf(stderr, "PLAYERHIT at %.0f,%.0f rot %.0f\n", getPositionX(), getPositionY(), getRotation());
     if (playerType == PLAYER_TYPE_4) {
         setPlayerType(PLAYER_TYPE_3);
         return;

@@ -98,6 +98,8 @@ void DemoBot::beforeFrame(unsigned long long current) {
     }
     if (GameScene* battle = StageTracker::runningBattle()) {
         chosenLevel = 0;
+        int level = GameManager::getInstance()->getLevel();
+        if (level >= 1 && level < static_cast<int>(levelsPlayed.size())) levelsPlayed.set(static_cast<size_t>(level));
         playBattle(battle, !lifted);
         return;
     }
@@ -122,6 +124,9 @@ void DemoBot::playStageSelection() {
     if (chosenLevel == 0) {
         int maxLevel = GameManager::getInstance()->getMaxLevel();
         chosenLevel = firstLevel >= 1 && firstLevel <= maxLevel ? firstLevel : 1 + below(maxLevel);
+        if (firstLevel == kLevelUnplayed)
+            for (int level = maxLevel; level >= 1; --level)
+                if (!levelsPlayed.test(static_cast<size_t>(level))) chosenLevel = level;
         waitUntil = frame + kMenuSettle;
     }
     int level = GameManager::getInstance()->getLevel();

@@ -5,6 +5,7 @@
 // game give the same touches; it never draws on the game's random generator.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 
@@ -27,7 +28,10 @@ public:
     /// How far from the pad's centre the pad finger rests (the pad takes touches up to 64).
     static constexpr float kPadReach = 40.f;
 
-    /// `firstLevel` 1..35 is the stage chosen when a game begins; 0 picks one with the seed.
+    /// `firstLevel` for a game to begin on, 1..35, or one of these.
+    static constexpr int kLevelBySeed = 0;     // a stage picked with the seed
+    static constexpr int kLevelUnplayed = -1;  // the lowest stage not yet played, then by the seed
+
     DemoBot(uint32_t seed, TouchSink sink, int firstLevel = 1);
 
     /// Looks at the game after the previous frame and queues the touches of frame `frame`.
@@ -53,6 +57,7 @@ private:
     unsigned long long frame = 0;
     unsigned long long waitUntil = 0;   // no menu tap before this frame
     int chosenLevel = 0;                // the stage to reach in the current selection; 0 not chosen
+    std::bitset<64> levelsPlayed;       // stages whose battle has been on screen
     // Fingers: the pad finger is down with `heading`; a tap's finger lifts in the next frame.
     bool padDown = false;
     int heading = 0;

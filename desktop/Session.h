@@ -22,7 +22,7 @@ struct SessionSettings {
     bool hashStages = false;       // each finished stage line carries the state hash
     bool bot = false;              // the demo bot plays
     uint32_t botSeed = 1;
-    int botFirstLevel = 1;         // 0: the bot picks the stage with its seed
+    int botFirstLevel = 1;         // or DemoBot::kLevelBySeed, DemoBot::kLevelUnplayed
     std::string recordPath;        // where the input is recorded; empty: not recorded
     bool progress = true;          // print stage lines and progress while a stage runs
     unsigned long long progressEveryFrames = 1200;  // a progress line this often within a stage

@@ -1,11 +1,14 @@
-// The bot plays stage after stage (FORTVALE_SOAK_STAGES, default 4; scripts/soak runs 200 under
-// the address and undefined-behaviour sanitizers with leak checking), and after every frame the
-// game state must hold together: no more enemies present than announced, kills that add up to the
-// enemies destroyed, no twenty-first enemy, at most four on the field, lives never below zero, the
-// stage number in range. Every stage must also come to an end.
+// The bot plays whole games, stage after stage (FORTVALE_SOAK_STAGES, default 4; scripts/soak runs
+// 200 under the address and undefined-behaviour sanitizers with leak checking), each new game on the
+// lowest stage it has not played yet, and after every frame the game state must hold together: no
+// more enemies present than announced, kills that add up to the enemies destroyed, no twenty-first
+// enemy, at most four on the field, lives never below zero, the stage number in range. Every stage
+// must also come to an end. A soak of full length must also have cleared at least half its stages
+// and played every one of the 35, so that stage ends, tallies and long games are soaked too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "EnemyCache.h"
@@ -21,6 +24,9 @@ namespace {
 
 using replay::testing::ReplaySessionTest;
 using SoakTest = ReplaySessionTest;
+
+// The length of the full soak, which must cover every stage and clear half of them.
+constexpr int kFullSoakStages = 200;
 
 // Game time a stage may take before the soak calls it stuck: 30 minutes.
 constexpr unsigned long long kMostFramesPerStage = 30ull * 60 * 60;
@@ -74,7 +80,7 @@ TEST_F(SoakTest, TheBotPlaysStagesAndTheGameStateHoldsEveryFrame) {
     SessionSettings settings = quiet();
     settings.bot = true;
     settings.botSeed = 20240601;
-    settings.botFirstLevel = 0;  // every new game on a stage of the seed's choosing
+    settings.botFirstLevel = DemoBot::kLevelUnplayed;
     Session session(settings, InputScript(), {}, silent);
     engine::Director::getInstance()->setDrawingEnabled(false);
     std::string broken;
@@ -94,9 +100,17 @@ TEST_F(SoakTest, TheBotPlaysStagesAndTheGameStateHoldsEveryFrame) {
     EXPECT_EQ(session.getTracker().getStagesEnded(), stages);
     EXPECT_EQ(errors, 0) << "first: " << firstError;
     int cleared = 0;
-    for (const StageRecord& stage : session.getTracker().getFinished()) cleared += stage.cleared ? 1 : 0;
-    std::printf("soak: %d stages (%d cleared, %d game overs)\n", session.getTracker().getStagesEnded(), cleared,
-                session.getTracker().getGameOvers());
+    std::set<int> levels;
+    for (const StageRecord& stage : session.getTracker().getFinished()) {
+        cleared += stage.cleared ? 1 : 0;
+        levels.insert(stage.level);
+    }
+    std::printf("soak: %d stages (%d cleared, %d game overs), %zu different stages\n",
+                session.getTracker().getStagesEnded(), cleared, session.getTracker().getGameOvers(), levels.size());
+    if (stages >= kFullSoakStages) {
+        EXPECT_GE(cleared, stages / 2);
+        EXPECT_EQ(levels.size(), static_cast<size_t>(GameManager::getInstance()->getMaxLevel()));
+    }
 }
 
 }  // namespace
