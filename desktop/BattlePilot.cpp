@@ -23,7 +23,7 @@ using Planner = BattlePlanner;
 // Map points: the base's centre.
 constexpr float kBaseX = 208.f, kBaseY = 16.f;
 // Frames between plans; the tank also replans when it reaches another place.
-constexpr int kPlanEvery = 6;
+constexpr int kPlanEvery = 12;
 // Frames a row of bricks on the way costs: two shots and the bullets' flight.
 constexpr int kBrickFrames = 24;
 // Frames of cost for a place another tank stands on or next to.

@@ -42,6 +42,8 @@ int tileRow(float y) { return static_cast<int>(std::floor((kField - y) / kTileSi
 
 void BattlePlanner::readMap(GameScene* battle) {
     tiles.fill(Tile::EMPTY);
+    placeOpen.fill(false);
+    placeBricks.fill(0);
     TMXTiledMap* map = battle ? battle->getTileMap() : nullptr;
     TMXLayer* layer = battle ? battle->getBricksLayer() : nullptr;
     if (!map || !layer) return;
@@ -63,6 +65,22 @@ void BattlePlanner::readMap(GameScene* battle) {
             tiles[static_cast<size_t>(row * kTiles + column)] = kind;
         }
     }
+    // What the search asks of every place, worked out once per reading.
+    for (int j = 1; j <= kLanes; ++j)
+        for (int i = 1; i <= kLanes; ++i) {
+            size_t at = static_cast<size_t>(index(i, j));
+            bool open = true;
+            for (int column = i - 1; column <= i; ++column)
+                for (int row = 25 - j; row <= 26 - j; ++row) {
+                    Tile kind = tile(column, row);
+                    open = open && (kind == Tile::EMPTY || kind == Tile::BRICK);
+                }
+            placeOpen[at] = open;
+            uint8_t bricks = 0;
+            for (int h = 0; h < 4; ++h)
+                if (leadingBricks(i, j, kHeadings[h])) bricks = static_cast<uint8_t>(bricks | (1u << h));
+            placeBricks[at] = bricks;
+        }
 }
 
 BattlePlanner::Tile BattlePlanner::tile(int column, int row) const {
@@ -70,15 +88,7 @@ BattlePlanner::Tile BattlePlanner::tile(int column, int row) const {
     return tiles[static_cast<size_t>(row * kTiles + column)];
 }
 
-bool BattlePlanner::standable(int i, int j) const {
-    if (!inside(i, j)) return false;
-    for (int column = i - 1; column <= i; ++column)
-        for (int row = 25 - j; row <= 26 - j; ++row) {
-            Tile kind = tile(column, row);
-            if (kind != Tile::EMPTY && kind != Tile::BRICK) return false;
-        }
-    return true;
-}
+bool BattlePlanner::standable(int i, int j) const { return inside(i, j) && placeOpen[static_cast<size_t>(index(i, j))]; }
 
 bool BattlePlanner::free(int i, int j) const {
     if (!inside(i, j)) return false;
@@ -118,7 +128,7 @@ void BattlePlanner::search(int fromI, int fromJ, int laneFrames, int brickFrames
             int ni = i + stepX(heading), nj = j + stepY(heading);
             if (!standable(ni, nj)) continue;
             int next = index(ni, nj);
-            int step = laneFrames + (leadingBricks(ni, nj, heading) ? brickFrames : 0);
+            int step = laneFrames + ((placeBricks[static_cast<size_t>(next)] >> h) & 1u ? brickFrames : 0);
             if (!extra.empty()) step += extra[static_cast<size_t>(next)];
             if (cost + step >= costs[static_cast<size_t>(next)]) continue;
             costs[static_cast<size_t>(next)] = cost + step;
