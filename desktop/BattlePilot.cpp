@@ -299,6 +299,7 @@ void BattlePilot::considerFoe(const Foe& foe, int bulletSpeed, Goal& best) {
     Planner::Shot line = planner.trace(foe.position.x, foe.position.y, foe.heading, 416.f, true);
     int guardTowards = -1;  // the heading of the bot's shot from between the enemy and the base
     int guardFrames = 0;
+    bool onFlank = false;  // guarded from places between it and the base's column only
     if (line.reachesBase && line.bricks <= kThreatBricks) {
         guardTowards = opposite(foe.heading);
         guardFrames = kInterceptFrames - 120 * line.bricks;
@@ -309,6 +310,7 @@ void BattlePilot::considerFoe(const Foe& foe, int bulletSpeed, Goal& best) {
         // On the bottom rows beside the base, or driving down to them.
         guardTowards = foe.position.x > kBaseX ? 90 : 270;
         guardFrames = kInterceptFrames / 2 - static_cast<int>(foe.position.y);
+        onFlank = true;
     }
     const int jitter = static_cast<int>(next() % kJitterFrames);
 
@@ -337,7 +339,8 @@ void BattlePilot::considerFoe(const Foe& foe, int bulletSpeed, Goal& best) {
             if (travel >= Planner::kUnreached) continue;
             int cost = travel + shot.bricks * kBrickFrames + (16 * k) / std::max(1, bulletSpeed) + crossing +
                        (missReachesBase ? 200 : 0) - urgency + jitter;
-            if (towards == guardTowards) cost -= guardFrames;
+            bool between = !onFlank || std::fabs(x - kBaseX) < std::fabs(foe.position.x - kBaseX);
+            if (towards == guardTowards && between) cost -= guardFrames;
             else if (leashed) cost += kLeashFrames * leashLanes(i, j);
             offer(best, {i, j, towards, cost});
         }
@@ -360,7 +363,7 @@ void BattlePilot::considerFlanks(Goal& best) {
                 int i = kBaseLane + (side == 90 ? k : -k);
                 int travel = planner.cost(i, j);
                 if (travel >= Planner::kUnreached) continue;
-                int cost = travel + 8 * k - (kInterceptFrames / 2 - soonest);
+                int cost = travel + 8 * k - (kInterceptFrames * 2 / 3 - soonest);
                 offer(best, {i, j, side, cost});
             }
     }
