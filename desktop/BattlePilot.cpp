@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstdio>
 
 #include "Born.h"
 #include "Bullet.h"
@@ -227,13 +226,6 @@ BattlePilot::Decision BattlePilot::decide(GameScene* battle, unsigned long long 
         // The last word on every shot, on the map as it is now: nothing may fly on into the base.
         planner.readMap(battle);
         decision.fire = !planner.trace(position.x, position.y, shotHeading, 416.f, false).reachesBase;
-    }
-    if (std::getenv("PILOT_DEBUG") && frame % std::atoi(std::getenv("PILOT_DEBUG")) == 0) {
-        fprintf(stderr, "f%llu p(%.0f,%.0f) face %d place(%d,%d) goal(%d,%d f%d c%d) step %d head %d still %d reload %d foes", frame, position.x, position.y, facing, placeI, placeJ, goal.i, goal.j, goal.facing, goal.cost, goalHeading, heading, stillFrames, player->getReload());
-        for (auto& f : foes) fprintf(stderr, " (%.0f,%.0f h%d)", f.position.x, f.position.y, f.heading);
-        for (auto& b : shells) fprintf(stderr, " [%.0f,%.0f v%.0f,%.0f]", b.position.x, b.position.y, b.velocity.x, b.velocity.y);
-        fprintf(stderr, " fire %d", decision.fire);
-        fprintf(stderr, "\n");
     }
     return decision;
 }
