@@ -85,12 +85,12 @@ int headingOfRotation(float rotation) {
 // Frames a power-up is worth to the bot (enemies gone, frozen, a life, a grade, a shield, a wall).
 int powerUpValue(int kind, const PlayerEntity* player) {
     switch (kind) {
-        case TOOL_MINE: return 420;
-        case TOOL_START: return player->getPlayerType() < PLAYER_TYPE_4 ? 360 : 60;
-        case TOOL_TIMER: return 300;
-        case TOOL_TANK: return 260;
-        case TOOL_SPADE: return 260;
-        case TOOL_PROTECT: return 200;
+        case TOOL_MINE: return 210;
+        case TOOL_START: return player->getPlayerType() < PLAYER_TYPE_4 ? 180 : 30;
+        case TOOL_TIMER: return 150;
+        case TOOL_TANK: return 130;
+        case TOOL_SPADE: return 130;
+        case TOOL_PROTECT: return 100;
         default: return 0;
     }
 }
