@@ -49,8 +49,6 @@ constexpr int kLeashSidewaysOpen = 3;
 constexpr int kLeashRows = 7;
 constexpr int kLeashFrames = 80;
 constexpr unsigned long long kLeashPatience = 1500;
-// Frames of cost a goal next to the one being driven to is spared.
-constexpr int kKeepGoalFrames = 120;
 // A place in the way of an enemy bullet heading for the base is worth this many frames.
 constexpr int kShellInterceptFrames = 3000;
 // A random cost of up to this many frames on each enemy, each plan: the seed's own way of playing.
@@ -125,6 +123,7 @@ void BattlePilot::considerShells(int laneFrames, Goal& best) {
             int j = vertical ? laneJ + k * Planner::stepY(heading) : laneJ;
             if (i < 1 || i > Planner::kLanes || j < 1 || j > Planner::kLanes) break;
             if (!planner.standable(i, j)) {
+                // A place on the base's wall: the bullet ends there, nothing beyond is in its way.
                 if (planner.trace(16.f * static_cast<float>(i), 16.f * static_cast<float>(j), towards, 0.f, false).reachesBase) break;
                 continue;
             }

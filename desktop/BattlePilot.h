@@ -1,10 +1,14 @@
-// The demo bot's battle play: from what the game shows (the map's tiles, the tanks, the bullets in
-// flight, the power-ups) it picks where to go and whether to fire, as a player would with the pad
-// and the fire button. Every few frames it plans on the tile grid: the cheapest way (shooting
-// through bricks where that is shorter) to a lane from which an enemy can be shot, enemies that
-// threaten the base first, or to a power-up worth taking. Between plans it dodges or shoots down
-// bullets coming at it, shoots what is lined up, and never fires where the shot would reach its own
-// base. It reads the game and changes nothing; its only randomness is its own seeded generator.
+// The demo bot's battle play: from what the game shows (the map's tiles, the tanks, the spawn stars,
+// the bullets in flight, the power-ups) it picks where to go and whether to fire, as a player would
+// with the pad and the fire button. Every few frames, and whenever the tank reaches another lane
+// crossing, it plans on the tile grid: the cheapest way (through bricks where shooting through is
+// shorter, round the tanks and the bullets on their way) to the best goal among a lane from which
+// an enemy can be shot, a place in the way of an enemy or a bullet that threatens the base, a
+// place beside the base where an enemy driving down will arrive, a power-up worth taking, and,
+// with nothing else to do, a guard above the base. Hunting far from the base costs extra. Between
+// plans it meets bullets coming at it with a shot or steps out of their way, shoots what is lined
+// up, and never fires where the shot would reach its own base. It reads the game and changes
+// nothing; its only randomness is its own generator, seeded with the bot's seed.
 #pragma once
 
 #include <cstdint>
