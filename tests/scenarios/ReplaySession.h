@@ -23,10 +23,12 @@ protected:
         Settings::setBackupLinkUrl("offline:");
     }
 
-    /// Launches the game and runs `session` until `stages` stages have ended or `maxFrames` frames
-    /// have run; `afterFrame` (optional) looks at the game after every frame. Returns the frames run.
+    /// Launches the game and runs `session` until `stages` stages have ended, `maxFrames` frames
+    /// have run or `enough` (optional, asked after every frame) says so; `afterFrame` (optional)
+    /// looks at the game after every frame. Returns the frames run.
     unsigned long long play(Session& session, int stages, unsigned long long maxFrames,
-                            const std::function<void(unsigned long long)>& afterFrame = {}) {
+                            const std::function<void(unsigned long long)>& afterFrame = {},
+                            const std::function<bool()>& enough = {}) {
         AppDelegate delegate;
         delegate.initGLContextAttrs();
         EXPECT_TRUE(delegate.applicationDidFinishLaunching());
@@ -38,7 +40,7 @@ protected:
             host().runFrame();
             session.endFrame(frame);
             if (afterFrame) afterFrame(frame);
-            if (::testing::Test::HasFatalFailure()) break;
+            if (::testing::Test::HasFatalFailure() || (enough && enough())) break;
         }
         engine::Director::getInstance()->reset();
         return frame;

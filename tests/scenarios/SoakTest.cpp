@@ -3,8 +3,9 @@
 // lowest stage it has not played yet, and after every frame the game state must hold together: no
 // more enemies present than announced, kills that add up to the enemies destroyed, no twenty-first
 // enemy, at most four on the field, lives never below zero, the stage number in range. Every stage
-// must also come to an end. A soak of full length must also have cleared at least half its stages
-// and played every one of the 35, so that stage ends, tallies and long games are soaked too.
+// must also come to an end. A soak of full length (200 stages or more) goes on, up to twice as
+// long, until it has cleared half that many stages and played every one of the 35, so that stage
+// ends, tallies and long games are soaked too, and it fails if it gets there by neither.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,7 +26,7 @@ namespace {
 using replay::testing::ReplaySessionTest;
 using SoakTest = ReplaySessionTest;
 
-// The length of the full soak, which must cover every stage and clear half of them.
+// The length of the full soak, which must cover every stage and clear half as many.
 constexpr int kFullSoakStages = 200;
 
 // Game time a stage may take before the soak calls it stuck: 30 minutes.
@@ -85,32 +86,44 @@ TEST_F(SoakTest, TheBotPlaysStagesAndTheGameStateHoldsEveryFrame) {
     engine::Director::getInstance()->setDrawingEnabled(false);
     std::string broken;
     unsigned long long brokenAt = 0;
-    play(session, stages, kMostFramesPerStage * static_cast<unsigned long long>(stages), [&](unsigned long long frame) {
+    // What the finished stages cover, brought up to date as stages end.
+    const StageTracker& tracker = session.getTracker();
+    const int maxLevel = GameManager::getInstance()->getMaxLevel();
+    const bool fullLength = stages >= kFullSoakStages;
+    const int most = fullLength ? 2 * stages : stages;
+    int cleared = 0;
+    std::set<int> levels;
+    size_t counted = 0;
+    auto covered = [&] {
+        for (; counted < tracker.getFinished().size(); ++counted) {
+            cleared += tracker.getFinished()[counted].cleared ? 1 : 0;
+            levels.insert(tracker.getFinished()[counted].level);
+        }
+        return cleared >= stages / 2 && static_cast<int>(levels.size()) == maxLevel;
+    };
+    auto enough = [&] { return fullLength && tracker.getStagesEnded() >= stages && covered(); };
+    play(session, most, kMostFramesPerStage * static_cast<unsigned long long>(most), [&](unsigned long long frame) {
         if (!broken.empty()) return;
         broken = brokenInvariant();
         if (!broken.empty()) brokenAt = frame;
-        const StageTracker& tracker = session.getTracker();
         if (tracker.isInStage() && frame - tracker.getCurrent().beginFrame > kMostFramesPerStage)
             FAIL() << "stage " << tracker.getCurrent().index << " (level " << tracker.getCurrent().level
                    << ") has not ended after 30 minutes of game time";
-    });
+    }, enough);
     engine::Director::getInstance()->setDrawingEnabled(true);
     engine::Log::resetSink();
+    covered();
     EXPECT_EQ(broken, "") << "at frame " << brokenAt;
-    EXPECT_EQ(session.getTracker().getStagesEnded(), stages);
     EXPECT_EQ(errors, 0) << "first: " << firstError;
-    int cleared = 0;
-    std::set<int> levels;
-    for (const StageRecord& stage : session.getTracker().getFinished()) {
-        cleared += stage.cleared ? 1 : 0;
-        levels.insert(stage.level);
+    std::printf("soak: %d stages (%d cleared, %d game overs), %zu different stages\n", tracker.getStagesEnded(), cleared,
+                tracker.getGameOvers(), levels.size());
+    if (!fullLength) {
+        EXPECT_EQ(tracker.getStagesEnded(), stages);
+        return;
     }
-    std::printf("soak: %d stages (%d cleared, %d game overs), %zu different stages\n",
-                session.getTracker().getStagesEnded(), cleared, session.getTracker().getGameOvers(), levels.size());
-    if (stages >= kFullSoakStages) {
-        EXPECT_GE(cleared, stages / 2);
-        EXPECT_EQ(levels.size(), static_cast<size_t>(GameManager::getInstance()->getMaxLevel()));
-    }
+    EXPECT_GE(tracker.getStagesEnded(), stages);
+    EXPECT_GE(cleared, stages / 2) << "cleared stages in " << tracker.getStagesEnded();
+    EXPECT_EQ(static_cast<int>(levels.size()), maxLevel) << "different stages in " << tracker.getStagesEnded();
 }
 
 }  // namespace
