@@ -52,7 +52,7 @@ constexpr unsigned long long kLeashPatience = 1500;
 // A place in the way of an enemy bullet heading for the base is worth this many frames.
 constexpr int kShellInterceptFrames = 3000;
 // A random cost of up to this many frames on each enemy, each plan: the seed's own way of playing.
-constexpr uint32_t kJitterFrames = 24;
+constexpr uint32_t kJitterFrames = 36;
 // Places up to this far (map points) ahead of an enemy bullet cost this many frames more to cross.
 constexpr float kShellDangerReach = 160.f;
 constexpr int kShellDangerFrames = 120;
