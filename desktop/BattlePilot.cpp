@@ -103,7 +103,8 @@ int BattlePilot::bottomReachedFrom(const Foe& foe) const {
     return j;
 }
 
-// Keeps the better of two goals.
+// Keeps the better of two goals. (Sparing the goal being driven to, against turning back and forth,
+// was tried: the bot then strays from the base more and loses more stages.)
 void BattlePilot::offer(Goal& best, Goal candidate) const {
     if (candidate.cost < best.cost) best = candidate;
 }

@@ -110,7 +110,7 @@ bool BattlePlanner::leadingBricks(int i, int j, int heading) const {
 
 void BattlePlanner::search(int fromI, int fromJ, int laneFrames, int brickFrames, const std::vector<int>& extra) {
     costs.fill(kUnreached);
-    cameFrom.fill(-1);
+    firstSteps.fill(-1);
     startI = std::clamp(fromI, 1, kLanes);
     startJ = std::clamp(fromJ, 1, kLanes);
     heap.clear();
@@ -132,7 +132,7 @@ void BattlePlanner::search(int fromI, int fromJ, int laneFrames, int brickFrames
             if (!extra.empty()) step += extra[static_cast<size_t>(next)];
             if (cost + step >= costs[static_cast<size_t>(next)]) continue;
             costs[static_cast<size_t>(next)] = cost + step;
-            cameFrom[static_cast<size_t>(next)] = static_cast<int8_t>(h);
+            firstSteps[static_cast<size_t>(next)] = at == index(startI, startJ) ? static_cast<int8_t>(h) : firstSteps[static_cast<size_t>(at)];
             heap.emplace_back(cost + step, next);
             std::push_heap(heap.begin(), heap.end(), later);
         }
@@ -140,16 +140,9 @@ void BattlePlanner::search(int fromI, int fromJ, int laneFrames, int brickFrames
 }
 
 int BattlePlanner::firstStep(int i, int j) const {
-    if (!inside(i, j) || costs[static_cast<size_t>(index(i, j))] >= kUnreached) return -1;
-    int heading = -1;
-    while (i != startI || j != startJ) {
-        int h = cameFrom[static_cast<size_t>(index(i, j))];
-        if (h < 0) return -1;
-        heading = kHeadings[h];
-        i -= stepX(heading);
-        j -= stepY(heading);
-    }
-    return heading;
+    if (!inside(i, j)) return -1;
+    int h = firstSteps[static_cast<size_t>(index(i, j))];
+    return h < 0 ? -1 : kHeadings[h];
 }
 
 BattlePlanner::Shot BattlePlanner::trace(float x, float y, int heading, float reach, bool throughBricks) const {

@@ -65,7 +65,7 @@ private:
     std::array<bool, kLanes * kLanes> placeOpen{};      // standable
     std::array<uint8_t, kLanes * kLanes> placeBricks{};  // bit h: bricks ahead on stepping in with heading index h
     std::array<int, kLanes * kLanes> costs{};
-    std::array<int8_t, kLanes * kLanes> cameFrom{};  // heading index 0..3 of the step into a place; -1 none
+    std::array<int8_t, kLanes * kLanes> firstSteps{};  // heading index 0..3 of the first step there; -1 none
     int startI = 0, startJ = 0;
     std::vector<std::pair<int, int>> heap;  // (cost, place index); reused
 };
