@@ -2,15 +2,12 @@
 // bot goes through the tally into the next stage of the same game.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "DemoBot.h"
 #include "GameManager.h"
 #include "engine/core/Director.h"
-#include "engine/storage/FileUtils.h"
-#include "engine/storage/UserDefault.h"
 #include "scenarios/ReplaySession.h"
 
 namespace {
@@ -20,13 +17,6 @@ using DemoSessionTest = ReplaySessionTest;
 
 // Frames a stage may take here before the test gives up on it: 20 minutes of game time.
 constexpr unsigned long long kMostFramesPerStage = 20ull * 60 * 60;
-
-// A new process as far as the game can tell: no game state, no stored settings.
-void freshGame() {
-    GameManager::destroyInstance();
-    engine::UserDefault::destroyInstance();
-    std::filesystem::remove_all(engine::FileUtils::getInstance()->getWritablePath());
-}
 
 SessionSettings botSettings(uint32_t seed, int firstLevel) {
     SessionSettings settings;

@@ -3,14 +3,19 @@
 // frames every run), then frame after frame the session's input, the frame, and the stage tracker.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "AppDelegate.h"
+#include "GameManager.h"
 #include "Session.h"
 #include "Settings.h"
+#include "Tool.h"
 #include "engine/core/Director.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
 #include "support/GameTest.h"
 
 namespace replay::testing {
@@ -44,6 +49,15 @@ protected:
         }
         engine::Director::getInstance()->reset();
         return frame;
+    }
+
+    /// A new process as far as the game can tell: no game state, no stored settings, and the
+    /// power-ups' lifetime counter, which lives as long as the process, back at zero.
+    static void freshGame() {
+        GameManager::destroyInstance();
+        engine::UserDefault::destroyInstance();
+        std::filesystem::remove_all(engine::FileUtils::getInstance()->getWritablePath());
+        Tool::setTotal(0.f);
     }
 
     /// The stage lines of a finished session.
