@@ -242,9 +242,11 @@ void BattlePilot::plan(GameScene* battle, PlayerEntity* player, int placeI, int 
             for (int i = std::max(1, fi - 1); i <= std::min(Planner::kLanes, fi + 1); ++i)
                 extraCost[static_cast<size_t>((j - 1) * Planner::kLanes + (i - 1))] += kTankInTheWay;
     }
-    // Places an enemy bullet is about to fly through are for later.
+    // Places an enemy bullet is about to fly through are for later, unless it is on its way to the
+    // base: that one is better taken on the tank.
     for (const Shell& shell : shells) {
         int heading = headingOfVelocity(shell.velocity);
+        if (planner.trace(shell.position.x, shell.position.y, heading, 416.f, false).reachesBase) continue;
         for (float along = 0.f; along <= kShellDangerReach; along += 16.f) {
             float x = shell.position.x + along * static_cast<float>(Planner::stepX(heading));
             float y = shell.position.y + along * static_cast<float>(Planner::stepY(heading));
