@@ -9,6 +9,7 @@
 #include "engine/core/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TextureCache.h"
+#include "engine/storage/FileUtils.h"
 
 #if defined(__ANDROID__)
 #include <android/log.h>
@@ -16,7 +17,7 @@
 
 using namespace engine;
 
-extern "C" void fortvale_app_init(JNIEnv_* env) {
+extern "C" void fortvale_app_init(JNIEnv* env) {
 #if defined(__ANDROID__)
     __android_log_print(ANDROID_LOG_DEBUG, "main", "%s", __func__);
 #else
@@ -53,6 +54,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     const std::array<uint32_t, 4> textureKey{FORTVALE_TEXTURE_KEY_WORDS};
     TextureCache::getInstance()->setEncryptionKey(textureKey);
+
+    // Nothing writes yet: what a killed save or icon download left behind can go.
+    FileUtils::getInstance()->removeStaleTemporaryFiles();
 
     Scene* scene = LoadingScene::scene();
     if (!scene) {

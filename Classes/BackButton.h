@@ -4,6 +4,8 @@
 // program quits, an Android activity finishes, a page stays where it is.
 #pragma once
 
+#include <string>
+
 namespace BackButton {
 
 enum class Outcome {
@@ -11,7 +13,10 @@ enum class Outcome {
     LEAVE,      // the host should leave the game
 };
 
-/// Acts on Back in the running scene.
+/// Where Back leads from the scene of that name (StateSnapshot's name; empty when none runs).
+Outcome outcomeFor(const std::string& sceneName);
+
+/// Acts on Back in the running scene: replaces it with the main menu, or answers LEAVE.
 Outcome press();
 
 }  // namespace BackButton
