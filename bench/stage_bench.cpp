@@ -266,9 +266,16 @@ struct Battle {
     }
     /// One frame; false once the stage's outcome is settled.
     bool frame() {
+        std::chrono::steady_clock::duration unused{};
+        return frame(unused);
+    }
+    /// The same, adding the time of the game's own frame (without the bot and the tracker) to `game`.
+    bool frame(std::chrono::steady_clock::duration& game) {
         ++frames;
         bot.beforeFrame(frames);
+        auto t0 = std::chrono::steady_clock::now();
         field().host->runFrame();
+        game += std::chrono::steady_clock::now() - t0;
         tracker.afterFrame(frames);
         return tracker.getStagesEnded() == 0;
     }
@@ -446,31 +453,45 @@ double threadCpuUs() {
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
-// Frames in runs of kFramesPerRun; the figure is the main thread's processor time per frame, so
-// that SDL's audio thread, pinned to the same processor, is not counted as the battle's.
+// Frames in runs of kFramesPerRun. The figure is the game's own frame (the director's frame,
+// without the bot's decisions and the stage tracker before and after it), timed around each
+// frame with the clock's own cost taken off; beside it the main thread's processor time of the
+// whole frame, bot included, which leaves out SDL's audio thread pinned to the same processor.
 constexpr int kFramesPerRun = 2000;
+
+double clockPairUs() {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration total{};
+    for (int i = 0; i < kFramesPerRun; ++i) {
+        auto t0 = Clock::now();
+        total += Clock::now() - t0;
+    }
+    return std::chrono::duration<double, std::micro>(total).count() / kFramesPerRun;
+}
 
 void BM_BattleFrameNoDraw(benchmark::State& state) {
     field();
     Director::getInstance()->setDrawingEnabled(false);
     auto battle = std::make_unique<Battle>(kLevel);
     for (int i = 0; i < 200; ++i) battle->frame();
-    double cpuUs = 0, frames = 0, bullets = 0, tanks = 0;
+    double cpuUs = 0, gameUs = 0, frames = 0, bullets = 0, tanks = 0, clockUs = 0;
     for (auto _ : state) {
-        double wallStart = threadCpuUs();
-        auto t0 = std::chrono::steady_clock::now();
+        double cpuStart = threadCpuUs();
+        std::chrono::steady_clock::duration game{};
         for (int i = 0; i < kFramesPerRun; ++i) {
-            if (battle->frame()) continue;
+            if (battle->frame(game)) continue;
             // A stage ended: the next one is made outside the timing.
             double paused = threadCpuUs();
-            auto p0 = std::chrono::steady_clock::now();
             battle = std::make_unique<Battle>(kLevel, static_cast<uint32_t>(battle->frames));
-            wallStart += threadCpuUs() - paused;
-            t0 += std::chrono::steady_clock::now() - p0;
+            cpuStart += threadCpuUs() - paused;
         }
-        cpuUs += threadCpuUs() - wallStart;
+        cpuUs += threadCpuUs() - cpuStart;
+        double pair = clockPairUs();
+        clockUs += pair;
+        double runUs = std::chrono::duration<double, std::micro>(game).count() - pair * kFramesPerRun;
+        gameUs += runUs;
         frames += kFramesPerRun;
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        state.SetIterationTime(runUs / 1e6);
         if (GameScene* scene = GameScene::getCurrentGameScene()) {  // the load, sampled once a run
             if (BulletCache* pool = scene->getBulletCache())
                 for (Bullet* bullet : pool->getBullets()) bullets += bullet->isVisible() ? 1 : 0;
@@ -479,8 +500,9 @@ void BM_BattleFrameNoDraw(benchmark::State& state) {
         }
     }
     double runs = static_cast<double>(state.iterations());
-    state.counters["frame_cpu_us"] = cpuUs / frames;
-    state.counters["frame_wall_us"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["game_frame_us"] = gameUs / frames;
+    state.counters["whole_frame_cpu_us"] = cpuUs / frames;
+    state.counters["clock_pair_us"] = clockUs / runs;
     state.counters["bullets_in_flight"] = bullets / runs;
     state.counters["enemy_tanks"] = tanks / runs;
     Director::getInstance()->setDrawingEnabled(true);
