@@ -1,8 +1,10 @@
 #include "GameScene.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 #include "Blast.h"
@@ -372,9 +374,10 @@ void GameScene::onExit() { Layer::onExit(); }
 void GameScene::update(float) {
     int reserve = GameManager::getInstance()->getLives() - 1;
     if (reserve >= 0 && livesLabel) {
+        // Every frame: to_chars, unlike snprintf, costs next to nothing.
         char text[16];
-        std::snprintf(text, sizeof text, "%d", reserve);
-        if (livesLabel->getString() != text) livesLabel->setString(text);
+        const std::string_view shown(text, static_cast<size_t>(std::to_chars(text, text + sizeof text, reserve).ptr - text));
+        if (livesLabel->getString() != shown) livesLabel->setString(std::string(shown));
     }
 }
 

@@ -53,6 +53,9 @@ private:
     std::vector<EventListenerTouchOneByOne*> _listeners;
     std::vector<EventListenerTouchOneByOne*> _ordered;
     std::vector<Ranked> _ranked;
+    // Per listener, where its node comes in the drawing order (reused: a touch allocates nothing).
+    std::vector<std::vector<int>> _drawPaths;
+    std::vector<size_t> _onScene;
     bool _enabled = true;
     int _dispatching = 0;
 };

@@ -351,7 +351,11 @@ Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
 }
 
 Rect Node::getBoundingBox() const {
-    return getNodeToParentTransform().applyToRect(Rect(Vec2::ZERO, _contentSize));
+    if (_boundingBoxDirty) {
+        _boundingBox = getNodeToParentTransform().applyToRect(Rect(Vec2::ZERO, _contentSize));
+        _boundingBoxDirty = false;
+    }
+    return _boundingBox;
 }
 
 // ---- drawing ----
@@ -365,13 +369,6 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, uin
     for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(renderer, transform, opacity);
     draw(renderer, transform, opacity);
     for (; i < _children.size(); ++i) _children[i]->visit(renderer, transform, opacity);
-}
-
-void Node::walkInDrawOrder(const std::function<void(Node*)>& visitor) {
-    size_t i = 0;
-    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->walkInDrawOrder(visitor);
-    visitor(this);
-    for (; i < _children.size(); ++i) _children[i]->walkInDrawOrder(visitor);
 }
 
 }  // namespace engine

@@ -148,13 +148,13 @@ public:
     /// Draws this node alone; overridden by everything that shows something.
     virtual void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) {}
 
-    /// Runs `visitor` on this node and every descendant, in drawing order.
-    void walkInDrawOrder(const std::function<void(Node*)>& visitor);
-
     Node();
 
 protected:
-    void markTransformDirty() { _transformDirty = true; }
+    void markTransformDirty() {
+        _transformDirty = true;
+        _boundingBoxDirty = true;
+    }
 
 private:
     void insertChild(Node* child, int localZOrder);
@@ -171,6 +171,9 @@ private:
     bool _ignoreAnchorPointForPosition = false;
     mutable AffineTransform _nodeToParent;
     mutable bool _transformDirty = true;
+    // Collision checks ask for the box of the same unmoved node many times a frame.
+    mutable Rect _boundingBox;
+    mutable bool _boundingBoxDirty = true;
 
     bool _visible = true;
     uint8_t _opacity = 255;
