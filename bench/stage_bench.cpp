@@ -28,6 +28,7 @@
 #include "Bullet.h"
 #include "BulletCache.h"
 #include "GameScene.h"
+#include "PlayerEntity.h"
 #include "SoundManager.h"
 #include "StageTracker.h"
 #include "engine/audio/AudioEngine.h"
@@ -508,6 +509,50 @@ void BM_BattleFrameNoDraw(benchmark::State& state) {
     Director::getInstance()->setDrawingEnabled(true);
 }
 
+// The same frame with the whole bullet pool in flight (its 50 bullets, the most the game has at
+// once): before each frame, outside the timing, every pooled bullet out of play is shot again from
+// its own place on the field, the even ones as the player's going up, the odd ones as enemies'
+// going down, slowly (a quarter point a frame), so that most frames carry bullets in flight and
+// some meet walls, tanks or the base.
+void BM_BattleFrameFullPool(benchmark::State& state) {
+    field();
+    Director::getInstance()->setDrawingEnabled(false);
+    auto battle = std::make_unique<Battle>(kLevel);
+    for (int i = 0; i < 200; ++i) battle->frame();
+    double gameUs = 0, frames = 0, bullets = 0;
+    const double pair = clockPairUs();
+    for (auto _ : state) {
+        std::chrono::steady_clock::duration game{};
+        for (int i = 0; i < kFramesPerRun; ++i) {
+            GameScene* scene = GameScene::getCurrentGameScene();
+            BulletCache* pool = scene ? scene->getBulletCache() : nullptr;
+            if (pool) {
+                const auto& pooled = pool->getBullets();
+                for (size_t k = 0; k < pooled.size(); ++k) {
+                    Bullet* bullet = pooled[k];
+                    if (!bullet->isVisible()) {
+                        const bool player = k % 2 == 0;
+                        const Vec2 start(20.f + static_cast<float>(k % 10) * 40.f, 60.f + static_cast<float>(k / 10) * 60.f);
+                        const Vec2 velocity(0.f, player ? 0.25f : -0.25f);
+                        bullet->setRotation(BulletCache::headingFor(velocity, bullet->getRotation()));
+                        bullet->shootBullet(start, velocity, "bullet.png", player, player ? scene->getDefaultPlayer() : nullptr);
+                    }
+                    bullets += bullet->isVisible() ? 1 : 0;
+                }
+            }
+            if (battle->frame(game)) continue;
+            battle = std::make_unique<Battle>(kLevel, static_cast<uint32_t>(battle->frames));
+        }
+        double runUs = std::chrono::duration<double, std::micro>(game).count() - pair * kFramesPerRun;
+        gameUs += runUs;
+        frames += kFramesPerRun;
+        state.SetIterationTime(runUs / 1e6);
+    }
+    state.counters["game_frame_us"] = gameUs / frames;
+    state.counters["bullets_in_flight"] = bullets / frames;
+    Director::getInstance()->setDrawingEnabled(true);
+}
+
 void BM_StageByBot(benchmark::State& state) {
     field();
     Director::getInstance()->setDrawingEnabled(false);
@@ -564,6 +609,7 @@ void BM_StageAllocations(benchmark::State& state) {
 
 BENCHMARK(BM_BattleFrameDrawn)->Unit(benchmark::kMicrosecond)->Iterations(1);
 BENCHMARK(BM_BattleFrameNoDraw)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BattleFrameFullPool)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StageByBot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StageAllocations)->Unit(benchmark::kMillisecond)->Iterations(1);
 

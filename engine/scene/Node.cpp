@@ -350,12 +350,9 @@ Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
     return touch ? convertToNodeSpace(touch->getLocation()) : Vec2::ZERO;
 }
 
-Rect Node::getBoundingBox() const {
-    if (_boundingBoxDirty) {
-        _boundingBox = getNodeToParentTransform().applyToRect(Rect(Vec2::ZERO, _contentSize));
-        _boundingBoxDirty = false;
-    }
-    return _boundingBox;
+void Node::updateBoundingBox() const {
+    _boundingBox = getNodeToParentTransform().applyToRect(Rect(Vec2::ZERO, _contentSize));
+    _boundingBoxDirty = false;
 }
 
 // ---- drawing ----

@@ -141,7 +141,10 @@ public:
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
     Vec2 convertTouchToNodeSpace(const Touch* touch) const;
     /// The content rectangle in the parent's coordinates.
-    Rect getBoundingBox() const;
+    Rect getBoundingBox() const {
+        if (_boundingBoxDirty) updateBoundingBox();
+        return _boundingBox;
+    }
 
     /// Draws this node and its children; `parentTransform` maps the parent's points to design points.
     virtual void visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity);
@@ -157,6 +160,7 @@ protected:
     }
 
 private:
+    void updateBoundingBox() const;
     void insertChild(Node* child, int localZOrder);
     void forEachChildSafely(const std::function<void(Node*)>& action);
     void detachChild(size_t index, bool cleanup);
