@@ -177,7 +177,10 @@ void PlayerEntity::showArmor(float seconds) {
     armor->setVisible(true);
     mode = 1;
     // An earlier pending end is left alone: whichever ends first ends the shield.
-    runAction(Sequence::create(DelayTime::create(seconds), CallFunc::create([this] { hideArmor(); })));
+    for (auto& [duration, end] : armorEnds)
+        if (duration == seconds && end->startOn(this)) return;
+    armorEnds.emplace_back(seconds, std::make_unique<DelayedCall>(seconds, [this] { hideArmor(); }));
+    armorEnds.back().second->startOn(this);
 }
 
 void PlayerEntity::hideArmor() {
