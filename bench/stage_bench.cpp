@@ -47,6 +47,28 @@ namespace {
 // FORTVALE_TRACE_ALLOCATIONS=N prints where the first N allocations of the measured frames come from.
 long traceLeft = 0;
 
+// FORTVALE_TRACE_FRAMES_ABOVE=N prints where the allocations of each frame making more than N come
+// from (the first kKeptTraces of each such frame).
+constexpr int kKeptTraces = 64;
+long framesAbove = -1;
+void* frameTraces[kKeptTraces][24];
+int frameTraceDepth[kKeptTraces];
+int frameTraceCount = 0;
+
+void keepAllocationTrace() {
+    if (frameTraceCount >= kKeptTraces) return;
+    frameTraceDepth[frameTraceCount] = backtrace(frameTraces[frameTraceCount], 24);
+    ++frameTraceCount;
+}
+
+void printFrameTraces(int level, unsigned long long frame, long made) {
+    std::fprintf(stderr, "frame %llu of level %d: %ld allocations\n", frame, level, made);
+    for (int i = 0; i < frameTraceCount; ++i) {
+        std::fprintf(stderr, "allocation:\n");
+        backtrace_symbols_fd(frameTraces[i] + 2, frameTraceDepth[i] - 2, 2);
+    }
+}
+
 void traceAllocation() {
     void* frames[32];
     int count = backtrace(frames, 32);
@@ -277,6 +299,19 @@ struct Battle {
         auto t0 = std::chrono::steady_clock::now();
         field().host->runFrame();
         game += std::chrono::steady_clock::now() - t0;
+        tracker.afterFrame(frames);
+        return tracker.getStagesEnded() == 0;
+    }
+    /// The same, counting the mallocs of the game's own frame in `made` (the bot's are left out)
+    /// with `hook` set on them.
+    bool frame(long& made, void (*hook)()) {
+        ++frames;
+        bot.beforeFrame(frames);
+        const long before = bench::allocationCount();
+        bench::setAllocationHook(hook);
+        field().host->runFrame();
+        bench::setAllocationHook(nullptr);
+        made = bench::allocationCount() - before;
         tracker.afterFrame(frames);
         return tracker.getStagesEnded() == 0;
     }
@@ -571,25 +606,26 @@ void BM_StageByBot(benchmark::State& state) {
     Director::getInstance()->setDrawingEnabled(true);
 }
 
-// Every malloc of the main thread in each frame of whole drawn stages, from a stage's first frame
-// to its end (levels 1 to kAllocationStages).
+// Every malloc of the main thread in each game frame of whole drawn stages, from a stage's first
+// frame to its end (levels 1 to kAllocationStages); the bot's decisions before each frame are left out.
 constexpr int kAllocationStages = 3;
 
 void BM_StageAllocations(benchmark::State& state) {
     field();
     Director::getInstance()->setDrawingEnabled(true);
     if (const char* trace = std::getenv("FORTVALE_TRACE_ALLOCATIONS")) traceLeft = std::atol(trace);
+    if (const char* above = std::getenv("FORTVALE_TRACE_FRAMES_ABOVE")) framesAbove = std::atol(above);
     std::vector<long> perFrame;
     for (auto _ : state) {
         for (int level = 1; level <= kAllocationStages; ++level) {
             Battle battle(level, static_cast<uint32_t>(level));
             bool going = true;
             while (going && battle.frames < 20000) {
-                long before = bench::allocationCount();
-                if (traceLeft > 0) bench::setAllocationHook(traceAllocation);
-                going = battle.frame();
-                bench::setAllocationHook(nullptr);
-                perFrame.push_back(bench::allocationCount() - before);
+                frameTraceCount = 0;
+                long made = 0;
+                going = battle.frame(made, traceLeft > 0 ? traceAllocation : framesAbove >= 0 ? keepAllocationTrace : nullptr);
+                if (framesAbove >= 0 && made > framesAbove) printFrameTraces(level, battle.frames, made);
+                perFrame.push_back(made);
             }
         }
     }

@@ -17,6 +17,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListenerTouchO
     listener->_paused = !node->isRunning();
     listener->_registered = true;
     _listeners.push_back(listener);
+    reserveOrdering();
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListenerTouchOneByOne* listener, int priority) {
@@ -28,6 +29,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListenerTouchOneByO
     listener->_paused = false;
     listener->_registered = true;
     _listeners.push_back(listener);
+    reserveOrdering();
 }
 
 void EventDispatcher::removeEventListener(EventListenerTouchOneByOne* listener) {
@@ -113,6 +115,18 @@ bool drawPath(const Node* node, const Scene* scene, std::vector<int>& path) {
 
 }  // namespace
 
+void EventDispatcher::reserveOrdering() {
+    // Grown when a listener comes, so that ordering the listeners for a touch allocates nothing.
+    constexpr size_t kUsualDepth = 16;
+    _ranked.reserve(_listeners.size());
+    _onScene.reserve(_listeners.size());
+    _ordered.reserve(_listeners.size());
+    while (_drawPaths.size() < _listeners.size()) {
+        _drawPaths.emplace_back();
+        _drawPaths.back().reserve(kUsualDepth);
+    }
+}
+
 void EventDispatcher::orderListeners(Scene* scene, std::vector<EventListenerTouchOneByOne*>& ordered) {
     // Each scene-graph listener gets the draw position of its node; listeners of nodes outside the
     // running scene hear nothing. Only nodes that have listeners are looked up, and the buffers are
@@ -125,7 +139,7 @@ void EventDispatcher::orderListeners(Scene* scene, std::vector<EventListenerTouc
             _ranked.push_back({listener, listener->_fixedPriority < 0 ? 0 : 2, listener->_fixedPriority, _ranked.size()});
     }
     if (scene) {
-        if (_drawPaths.size() < _listeners.size()) _drawPaths.resize(_listeners.size());
+        reserveOrdering();
         _onScene.clear();
         for (size_t k = 0; k < _listeners.size(); ++k) {
             const EventListenerTouchOneByOne* listener = _listeners[k];

@@ -41,6 +41,7 @@ public:
     void dispatchTouch(Event::TouchCode code, Touch* touch, Scene* scene);
 
 private:
+    void reserveOrdering();
     void orderListeners(Scene* scene, std::vector<EventListenerTouchOneByOne*>& ordered);
     void sweep();
 
