@@ -19,6 +19,7 @@
 #include "GameManager.h"
 #include "KeyboardControls.h"
 #include "MainMenuScene.h"
+#include "ResourceFolder.h"
 #include "Session.h"
 #include "Settings.h"
 #include "StateSnapshot.h"
@@ -97,7 +98,9 @@ int main(int argc, char** argv) {
     if (!options.logFile.empty()) installLogFile(options.logFile);
 
     FileUtils* files = FileUtils::getInstance();
-    files->setSearchPaths({FORTVALE_RESOURCES_DIR});
+    std::string resources = ResourceFolder::locate();
+    if (resources.empty()) return 1;  // it has logged where it looked
+    files->setSearchPaths({resources});
     if (!options.dataDir.empty()) {
         files->createDirectory(absolutePath(options.dataDir));
         files->setWritablePath(absolutePath(options.dataDir));
