@@ -19,20 +19,14 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RESOURCES = os.path.join(ROOT, "Resources")
 ICON_SIZES = [16, 32, 48, 64, 128, 192, 256, 512]
-APP_ID = "com.fortvale.tankbattle"
 # A headless stage with the bot takes a few seconds; a hung program must not hang the check.
 RUN_TIMEOUT_S = 300
 
-results = {"passed": 0, "failed": 0}
+sys.path.insert(0, os.path.join(ROOT, "tests", "assets"))
+from check_results import Results  # noqa: E402
 
-
-def check(name, condition, detail=""):
-    if condition:
-        results["passed"] += 1
-    else:
-        results["failed"] += 1
-        print(f"FAIL {name}" + (f": {detail}" if detail else ""))
-    return condition
+results = Results()
+check = results.check
 
 
 def files_under(folder):
@@ -53,12 +47,14 @@ def check_layout(root):
     different = [name for name in sorted(installed & source)
                  if not filecmp.cmp(os.path.join(assets, name), os.path.join(RESOURCES, name), shallow=False)]
     check("every installed asset equals its source", not different, ", ".join(different[:10]))
-    expected = [f"share/applications/{APP_ID}.desktop", f"share/metainfo/{APP_ID}.metainfo.xml",
-                "share/man/man6/fortvale.6.gz", "share/doc/fortvale/copyright", "share/doc/fortvale/changelog.gz"]
+    entries = os.listdir(os.path.join(usr, "share", "applications"))
+    check("one desktop entry", len(entries) == 1, ", ".join(entries))
+    app_id = entries[0].removesuffix(".desktop")
+    expected = [f"share/metainfo/{app_id}.metainfo.xml", "share/man/man6/fortvale.6.gz", "share/doc/fortvale/copyright", "share/doc/fortvale/changelog.gz"]
     expected += [f"share/icons/hicolor/{size}x{size}/apps/fortvale.png" for size in ICON_SIZES]
     missing = [path for path in expected if not os.path.isfile(os.path.join(usr, path))]
-    check("desktop entry, AppStream data, icons, manual, copyright and changelog", not missing, ", ".join(missing))
-    with open(os.path.join(usr, "share", "applications", f"{APP_ID}.desktop")) as handle:
+    check("AppStream data named after the desktop entry, icons, manual, copyright and changelog", not missing, ", ".join(missing))
+    with open(os.path.join(usr, "share", "applications", entries[0])) as handle:
         entry = handle.read()
     check("the desktop entry starts the installed program and names its icon",
           "\nExec=/usr/games/fortvale\n" in entry and "\nIcon=fortvale\n" in entry, entry)
@@ -131,8 +127,8 @@ def main():
         check_stage(program, assets, scratch)
         check_settings(program, scratch)
     where = "on this machine" if args.system else "in a fresh folder"
-    print(f"package check {where}: {results['passed']} passed, {results['failed']} failed")
-    return 1 if results["failed"] else 0
+    print(f"package check {where}: {results.summary()}")
+    return 1 if results.failed else 0
 
 
 if __name__ == "__main__":

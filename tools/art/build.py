@@ -184,7 +184,7 @@ def outputs():
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--root", default=REPO, help="folder that receives Resources/ and tools/contact-sheet/")
+    parser.add_argument("--root", default=REPO, help="folder that receives Resources/, desktop/install/icons/ and tools/contact-sheet/")
     args = parser.parse_args()
     for path, data in outputs().items():
         target = os.path.join(args.root, path)
