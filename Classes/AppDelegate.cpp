@@ -16,7 +16,7 @@
 
 using namespace engine;
 
-extern "C" void fortvale_app_init(JNIEnv_* env) {
+extern "C" void fortvale_app_init(JNIEnv* env) {
 #if defined(__ANDROID__)
     __android_log_print(ANDROID_LOG_DEBUG, "main", "%s", __func__);
 #else

@@ -2,9 +2,10 @@
 // the desktop program standing in for it) calls the entry point once and then the hooks below.
 #pragma once
 
-#include "engine/core/Application.h"
+// JNIEnv only by that name: its struct is _JNIEnv in the NDK and JNIEnv_ in the desktop JDK.
+#include <jni.h>
 
-struct JNIEnv_;
+#include "engine/core/Application.h"
 
 class AppDelegate : public engine::Application {
 public:
@@ -23,4 +24,4 @@ public:
 
 /// The library entry point: logs its name under the tag "main" and creates the delegate, which
 /// lives until the process ends. A second call finds the delegate made and does nothing.
-extern "C" void fortvale_app_init(JNIEnv_* env);
+extern "C" void fortvale_app_init(JNIEnv* env);

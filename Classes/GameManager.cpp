@@ -1,5 +1,7 @@
 #include "GameManager.h"
 
+#include "engine/storage/UserDefault.h"
+
 namespace {
 GameManager* instance = nullptr;
 }
@@ -14,7 +16,8 @@ void GameManager::destroyInstance() {
     instance = nullptr;
 }
 
-GameManager::GameManager() = default;
+// The tally's HI-SCORE and the menu's "best" are one number: the stored best, 20000 until a game beats it.
+GameManager::GameManager() : highestScore(engine::UserDefault::getInstance()->getIntegerForKey("best", 20000)) {}
 
 void GameManager::setLevel(int n) {
     if (n > maxLevel) level = 1;

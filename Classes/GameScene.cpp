@@ -138,6 +138,7 @@ bool GameScene::init() {
     }
     paused = false;
     soundOn = SoundManager::getSoundPlay();
+    showSoundState();
     registerSnapshotWriter();
     return true;
 }
@@ -461,14 +462,20 @@ void GameScene::onPauseTapped() {
 void GameScene::onSoundTapped() {
     soundOn = !soundOn;
     if (soundOn) {
-        soundItem->selected();
         SoundManager::setSoundPlay(true);
         SoundManager::playEffect(EFFECT_SOUNDON);
     } else {
         SoundManager::playEffect(EFFECT_SOUNDOFF);
-        soundItem->unselected();
         SoundManager::setSoundPlay(false);
     }
+    showSoundState();
+}
+
+void GameScene::showSoundState() {
+    // The button shows the state the sound is in: the speaker while on, the muted one while off.
+    if (!soundItem) return;
+    if (soundOn) soundItem->unselected();
+    else soundItem->selected();
 }
 
 namespace {

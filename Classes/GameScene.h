@@ -150,6 +150,7 @@ public:
     /// The pause and sound buttons' actions.
     void onPauseTapped();
     void onSoundTapped();
+    void showSoundState();
 
 private:
     void buildDisplay();

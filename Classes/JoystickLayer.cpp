@@ -7,6 +7,7 @@
 #include "SoundManager.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/input/Controls.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
@@ -53,7 +54,14 @@ bool JoystickLayer::init(PlayerEntity* player) {
     fireMenu = Menu::create(fireItem);
     fireMenu->setPosition(window.width - fireItem->getContentSize().width / 2 - kFireRightMargin, kFireY);
     addChild(fireMenu);
+    scheduleUpdate();
     return true;
+}
+
+void JoystickLayer::update(float) {
+    // Held fire repeats whenever the tank may fire again (its bullet has ended): counted in frames,
+    // so OS key repeat plays no part. A finger on the button fires on release, as menu buttons do.
+    if (Controls::getInstance()->isActive(InputAction::FIRE)) fire();
 }
 
 void JoystickLayer::fire() {

@@ -1,5 +1,6 @@
 // The touch controls of the battle: the direction pad in the lower left corner and the fire button
-// in the lower right, on one transparent layer over the battlefield.
+// in the lower right, on one transparent layer over the battlefield. Fire held on the engine's
+// controls (a key, a gamepad's A) fires again each time the tank may.
 #pragma once
 
 #include "engine/scene/Layer.h"
@@ -29,6 +30,8 @@ public:
 
     /// Fires the player's bullet when the tank is visible and has none in flight.
     void fire();
+    /// Fires while fire is held on the engine's controls (keys, gamepads).
+    void update(float dt) override;
 
     JoystickPad* getPad() const { return pad; }
     engine::MenuItemSprite* getFireItem() const { return fireItem; }

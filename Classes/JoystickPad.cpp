@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/input/Controls.h"
 #include "engine/scene/SpriteFrameCache.h"
 
 using namespace engine;
@@ -42,7 +43,12 @@ void JoystickPad::onEnterTransitionDidFinish() {
     listener->onTouchEnded = [this](Touch*, Event*) { pressed = false; };
     // A cancelled touch releases the pad like an ended one, so a lost finger never keeps driving.
     listener->onTouchCancelled = [this](Touch*, Event*) { pressed = false; };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    // A finger held on the pad through the fade began where nothing listened: take it over now, so
+    // it steers from the first frame the pad listens, as a held key does.
+    for (Touch* touch : Director::getInstance()->getActiveTouches())
+        if (touchBegan(touch->getLocation())) dispatcher->claimTouch(listener, touch->getId());
 }
 
 void JoystickPad::onExit() {
@@ -77,8 +83,24 @@ void JoystickPad::updateDirectionFoTouchLocation(const Vec2& location) {
     heading = headingForAngle(a);
 }
 
+bool JoystickPad::headingForAction(InputAction action, float& degrees) {
+    switch (action) {
+        case InputAction::UP: degrees = 0.f; return true;
+        case InputAction::RIGHT: degrees = 90.f; return true;
+        case InputAction::DOWN: degrees = 180.f; return true;
+        case InputAction::LEFT: degrees = 270.f; return true;
+        default: return false;
+    }
+}
+
 void JoystickPad::update(float) {
-    if (!pressed || !player) return;
+    // Held keys and gamepads count from the frame the pad listens, as a finger does; a finger on the
+    // pad wins over them.
+    if (!player || !listener) return;
+    InputAction held;
+    if (!pressed && !(Controls::getInstance()->getDirection(held) && headingForAction(held, heading))) return;
+    // Between lives the tank waits hidden at its spawn point, so it re-enters where the star shows.
+    if (!player->isVisible()) return;
     player->setRotation(heading);
     player->updatePosition(player->getPosition() + player->getVelocity());
 }

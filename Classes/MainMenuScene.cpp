@@ -69,20 +69,25 @@ bool MainMenuScene::init() {
     slide->setTag(kContainerMoveTag);
     container->runAction(slide);
 
-    Label* lastCaption = Label::createWithTTF("I- ", "fonts/bahamas.ttf", 22);
+    // The two scores sit either side of the centre, each with room for seven digits.
+    const char* const font = "fonts/bahamas.ttf";
+    const float gap = 15.f;
+    Label* widest = Label::createWithTTF("0000000", font, 22);
+    const float digits = widest ? widest->getContentSize().width : 0.f;
+    Label* lastCaption = Label::createWithTTF("I- ", font, 22);
     lastCaption->setAnchorPoint(Vec2(0, 1));
-    lastCaption->setPosition(W / 2 - 100, H - 10);
+    lastCaption->setPosition(W / 2 - gap - digits - 10 - lastCaption->getContentSize().width, H - 10);
     addChild(lastCaption);
-    lastScoreLabel = Label::createWithTTF("000000", "fonts/bahamas.ttf", 22);
+    lastScoreLabel = Label::createWithTTF("000000", font, 22);
     lastScoreLabel->setAnchorPoint(Vec2(0, 1));
-    lastScoreLabel->setPosition(lastCaption->getPositionX() + lastCaption->getContentSize().width + 10, H - 10);
+    lastScoreLabel->setPosition(W / 2 - gap - digits, H - 10);
     addChild(lastScoreLabel);
 
-    Label* highCaption = Label::createWithTTF("HI- ", "fonts/bahamas.ttf", 22);
+    Label* highCaption = Label::createWithTTF("HI- ", font, 22);
     highCaption->setAnchorPoint(Vec2(0, 1));
-    highCaption->setPosition(W / 2 + 10, H - 10);
+    highCaption->setPosition(W / 2 + gap, H - 10);
     addChild(highCaption);
-    highScoreLabel = Label::createWithTTF("20000", "fonts/bahamas.ttf", 22);
+    highScoreLabel = Label::createWithTTF("20000", font, 22);
     highScoreLabel->setAnchorPoint(Vec2(0, 1));
     highScoreLabel->setPosition(highCaption->getPositionX() + highCaption->getContentSize().width + 10, H - 10);
     addChild(highScoreLabel);

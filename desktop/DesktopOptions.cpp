@@ -69,6 +69,10 @@ bool DesktopOptions::parse(int argc, const char* const* argv, DesktopOptions& ou
             out.hash = true;
         } else if (option == "--offline") {
             out.offline = true;
+        } else if (option == "--stretch") {
+            out.stretch = true;
+        } else if (option == "--verbose") {
+            out.verbose = true;
         } else if (option == "--until-menu") {
             out.untilMenu = true;
         } else if (option == "--no-draw") {
@@ -116,10 +120,10 @@ bool DesktopOptions::parse(int argc, const char* const* argv, DesktopOptions& ou
 std::string DesktopOptions::usage() {
     return R"(Usage: fortvale [options]
 
-Plays Fortvale in a window (800x480 to start, resizable; the picture stretches to fill it).
-Mouse: touches. Keys: arrows/WASD hold the direction pad, Space/Enter fire, P pause, M sound,
-Esc back (quits from the main menu), F11 fullscreen. Gamepads: d-pad or left stick steer,
-A fires, Start pauses.
+Plays Fortvale in a window (800x480 to start, resizable; the picture keeps its 5:3 shape, with
+bars). Mouse: touches. Keys: arrows/WASD steer, Space/Enter fire (held: again whenever the tank
+may), P pause, M sound, Esc back (quits from the main menu), F11 fullscreen. Gamepads: d-pad or
+left stick steer, A fires (held: as Space), Start pauses, Back as Esc.
 
 Options:
   --help                 this text
@@ -135,7 +139,9 @@ Options:
                          takes pictures of every stage into DIR
   --state F:PATH         write a JSON snapshot of the game after frame F (repeatable)
   --data-dir DIR         the writable folder (user defaults, icon files)
-  --log FILE             also write the log to FILE
+  --log FILE             also write the log to FILE, debug lines included
+  --verbose              show debug lines on the terminal too (it shows info and above)
+  --stretch              stretch the picture to the window's shape (default: keep 5:3, with bars)
   --config-url URL       configuration endpoint instead of the built-in one
   --backup-url URL       backup-link address instead of the built-in one
   --ca-file FILE         CA bundle for HTTPS checks (a test server's own CA)

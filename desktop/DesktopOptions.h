@@ -20,6 +20,8 @@ struct DesktopOptions {
     std::vector<FrameFile> states;
     std::string dataDir;
     std::string logFile;
+    bool verbose = false;   // debug lines on the terminal too
+    bool stretch = false;   // fill the window exactly instead of keeping the design's shape
     std::string configUrl;
     std::string backupUrl;
     std::string caFile;

@@ -9,7 +9,14 @@ void DesktopWindow::present() {
         SDL_Renderer* renderer = getSdlRenderer();
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, getOutputWidth(), getOutputHeight(), 32,
                                                               SDL_PIXELFORMAT_RGBA32);
-        if (surface && SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0) {
+        // The whole window, bars included: reading goes by the viewport, so lift it meanwhile.
+        SDL_Rect viewport;
+        SDL_RenderGetViewport(renderer, &viewport);
+        SDL_RenderSetViewport(renderer, nullptr);
+        const bool read = surface && SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
+                                                          surface->pitch) == 0;
+        SDL_RenderSetViewport(renderer, &viewport);
+        if (read) {
             if (IMG_SavePNG(surface, capturePath.c_str()) != 0)
                 ENGINE_LOG_ERROR("Cannot write screenshot '%s': %s", capturePath.c_str(), IMG_GetError());
         } else {

@@ -1,6 +1,7 @@
 // Writes the input of a session as it happens, in the timed-input format that --input plays back:
-// every touch handed to the director (mouse, fingers, keys and gamepads turned into touches, the
-// demo bot, a script being replayed) and the keys that act on the program rather than the game.
+// every touch handed to the director (mouse, fingers, the pause and sound keys turned into taps,
+// the demo bot, a script being replayed) and the keys that steer, fire or go back (a gamepad as the
+// keys it stands for).
 // Coordinates are written with enough digits to read back the same float.
 #pragma once
 

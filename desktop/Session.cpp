@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 
 using namespace engine;
+using engine::InputAction;
 
 namespace {
 void queue(Event::TouchCode code, int id, const Vec2& point) { Director::getInstance()->queueTouch(code, id, point); }
@@ -32,6 +33,7 @@ Session::Session(SessionSettings chosen, InputScript input, KeyboardControls::Ac
 
 Session::~Session() {
     Director::getInstance()->setTouchObserver(nullptr);
+    engine::Controls::getInstance()->setObserver(nullptr);
     recorder.close();
 }
 
@@ -40,6 +42,13 @@ bool Session::start() {
         if (!recorder.open(settings.recordPath)) return false;
         Director::getInstance()->setTouchObserver(
             [this](Event::TouchCode code, int id, const Vec2& point) { recorder.touch(code, id, point); });
+        // Held actions and Back are recorded as the keys that give them (a gamepad as the first key
+        // bound to the action); pause and sound taps are recorded as the touches they become.
+        engine::Controls::getInstance()->setObserver([this](InputAction action, int source, bool down) {
+            if (action == InputAction::PAUSE || action == InputAction::SOUND || action == InputAction::FULLSCREEN) return;
+            const char* name = source > 0 ? SDL_GetKeyName(source) : engine::SdlInput::keyNameFor(action);
+            recorder.key(down, name);
+        });
     }
     return true;
 }
@@ -80,15 +89,4 @@ void Session::endFrame(unsigned long long frame) {
                   stage.level, frame, game->getScore(), game->getLives(),
                   game->getEnemyRemain() + game->getCurrentEnemyCount());
     print(text);
-}
-
-bool Session::keyDown(SDL_Keycode key, bool repeat) {
-    // Keys that act on the program are recorded as keys; the rest become touches, recorded as such.
-    if (key == SDLK_ESCAPE && !repeat) recorder.key(true, "Escape");
-    return controls.keyDown(key, repeat);
-}
-
-void Session::keyUp(SDL_Keycode key) {
-    if (key == SDLK_ESCAPE) recorder.key(false, "Escape");
-    controls.keyUp(key);
 }

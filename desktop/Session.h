@@ -45,9 +45,11 @@ public:
     /// Follows the stages after the frame has run.
     void endFrame(unsigned long long frame);
 
-    /// Keys from a window; Esc is recorded, keys that become touches are recorded as those touches.
-    bool keyDown(SDL_Keycode key, bool repeat = false);
-    void keyUp(SDL_Keycode key);
+    /// Input events from a window (keys, gamepads, focus); true when the controls took it.
+    bool handleEvent(const SDL_Event& event) { return controls.handleEvent(event); }
+    /// A key by SDL keycode, as a window or an input script gives it.
+    bool keyDown(SDL_Keycode key, bool repeat = false) { return controls.keyDown(key, repeat); }
+    void keyUp(SDL_Keycode key) { controls.keyUp(key); }
     KeyboardControls& getControls() { return controls; }
     const StageTracker& getTracker() const { return tracker; }
     const InputRecorder& getRecorder() const { return recorder; }

@@ -1,7 +1,8 @@
 // The desktop program: the game in a window (or offscreen with --headless), standing in for the
-// engine's Android glue. It calls the library's entry point and the delegate's hooks, turns mouse,
-// keys and gamepads into touches, and can replay timed input and write screenshots and snapshots;
-// with --demo a bot plays (also the answer when there is no display), and input can be recorded.
+// engine's Android glue. It calls the library's entry point and the delegate's hooks, turns mouse
+// into touches and keys and gamepads into the engine's controls, and can replay timed input and
+// write screenshots and snapshots; with --demo a bot plays (also the answer when there is no
+// display), and input can be recorded.
 #include <SDL.h>
 
 #include <cstdio>
@@ -12,13 +13,13 @@
 #include <mutex>
 
 #include "AppDelegate.h"
+#include "BackButton.h"
 #include "BuildSettings.h"
 #include "DesktopOptions.h"
 #include "DesktopWindow.h"
 #include "InputScript.h"
 #include "GameManager.h"
 #include "KeyboardControls.h"
-#include "MainMenuScene.h"
 #include "ResourceFolder.h"
 #include "Session.h"
 #include "Settings.h"
@@ -41,19 +42,22 @@ constexpr unsigned long long kStagePictureFrame = 1200;
 
 std::string absolutePath(const std::string& path) { return std::filesystem::absolute(path).string(); }
 
-void installLogFile(const std::string& path) {
+// The terminal shows info lines and above (debug lines come hundreds a second), all of them with
+// --verbose; the log file, if any, gets every line.
+void installLogSink(const std::string& path, bool verbose) {
     static std::ofstream file;
-    file.open(path, std::ios::app);
-    if (!file) {
-        ENGINE_LOG_ERROR("Cannot open the log file '%s'; logging to stderr only", path.c_str());
-        return;
+    if (!path.empty()) {
+        file.open(path, std::ios::app);
+        if (!file) ENGINE_LOG_ERROR("Cannot open the log file '%s'; logging to the terminal only", path.c_str());
     }
-    Log::setSink([](LogLevel level, const std::string& line) {
+    Log::setSink([verbose](LogLevel level, const std::string& line) {
         static const char* prefixes[] = {"debug", "info", "warning", "error"};
         const char* prefix = prefixes[static_cast<int>(level)];
-        std::fprintf(stderr, "[%s] %s\n", prefix, line.c_str());
-        file << '[' << prefix << "] " << line << '\n';
-        file.flush();
+        if (verbose || level != LogLevel::DEBUG) std::fprintf(stderr, "[%s] %s\n", prefix, line.c_str());
+        if (file.is_open()) {
+            file << '[' << prefix << "] " << line << '\n';
+            file.flush();
+        }
     });
 }
 
@@ -73,15 +77,6 @@ bool hasRealDisplay() {
     return driver && std::string(driver) != "offscreen" && std::string(driver) != "dummy";
 }
 
-// Esc: from the title (or the splash) it quits; anywhere else it goes back to the title.
-void goBack(bool& quit) {
-    std::string scene = StateSnapshot::currentSceneName();
-    if (scene == "MainMenuScene" || scene == "LoadingScene" || scene.empty()) {
-        quit = true;
-        return;
-    }
-    Director::getInstance()->replaceScene(MainMenuScene::createScene());
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,7 +90,7 @@ int main(int argc, char** argv) {
         std::fputs(DesktopOptions::usage().c_str(), stdout);
         return 0;
     }
-    if (!options.logFile.empty()) installLogFile(options.logFile);
+    installLogSink(options.logFile, options.verbose);
 
     FileUtils* files = FileUtils::getInstance();
     std::string resources = ResourceFolder::locate();
@@ -118,6 +113,8 @@ int main(int argc, char** argv) {
     app->initGLContextAttrs();
     Director* director = Director::getInstance();
     director->setOpenGLView(GLView::create("Fortvale"));
+    // A window of any shape shows the game at its own shape, with bars, unless asked to stretch.
+    director->getOpenGLView()->setLetterboxed(!options.stretch);
 
     std::unique_ptr<OffscreenHost> offscreen;
     std::unique_ptr<DesktopWindow> window;
@@ -175,30 +172,15 @@ int main(int argc, char** argv) {
     settings.recordPath = options.recordFile.empty() ? "" : absolutePath(options.recordFile);
     settings.progress = options.demo;
     Session session(settings, std::move(script),
-                    {[&quit] { goBack(quit); }, [&window] {
+                    {[&quit] { quit = BackButton::press() == BackButton::Outcome::LEAVE; }, [&window] {
                          if (window) window->toggleFullscreen();
                      }});
     if (!session.start()) return 1;
-    KeyboardControls& controls = session.getControls();
 
     auto handleWindowEvent = [&](const SDL_Event& event) {
-        switch (event.type) {
-            case SDL_KEYDOWN: session.keyDown(event.key.keysym.sym, event.key.repeat != 0); break;
-            case SDL_KEYUP: session.keyUp(event.key.keysym.sym); break;
-            case SDL_CONTROLLERDEVICEADDED:
-                if (SDL_GameControllerOpen(event.cdevice.which))
-                    ENGINE_LOG("Gamepad connected: %s", SDL_GameControllerNameForIndex(event.cdevice.which));
-                break;
-            case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP:
-            case SDL_CONTROLLERAXISMOTION: controls.handleControllerEvent(event); break;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) controls.releaseAll();
-                if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) app->applicationDidEnterBackground();
-                if (event.window.event == SDL_WINDOWEVENT_RESTORED) app->applicationWillEnterForeground();
-                break;
-            default: break;
-        }
+        if (session.handleEvent(event) || event.type != SDL_WINDOWEVENT) return;
+        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) app->applicationDidEnterBackground();
+        if (event.window.event == SDL_WINDOWEVENT_RESTORED) app->applicationWillEnterForeground();
     };
 
     const StageTracker& tracker = session.getTracker();

@@ -1,7 +1,8 @@
 // The browser program: the game in a canvas that fills the page, standing in for the engine's
 // Android glue like the desktop program does. It calls the library's entry point and the
 // delegate's hooks, hands the frame loop to the browser, turns mouse and touch on the canvas into
-// touches (WindowHost) and keys into the desktop program's controls, and keeps the writable folder
+// touches (WindowHost) and keys and gamepads into the controls shared with the desktop program,
+// keeps the picture at its 5:3 shape with bars, and keeps the writable folder
 // in the browser's storage.
 #include <SDL.h>
 #include <emscripten/emscripten.h>
@@ -11,8 +12,8 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "BackButton.h"
 #include "KeyboardControls.h"
-#include "MainMenuScene.h"
 #include "StateSnapshot.h"
 #include "engine/backend/BrowserMainLoop.h"
 #include "engine/backend/WindowHost.h"
@@ -27,13 +28,6 @@ using namespace engine;
 namespace {
 // web/pre.js preloads Resources/ here (the --preload-file mapping in cmake/Web.cmake).
 constexpr const char* kResourcesFolder = "/Resources/";
-
-// Esc: back to the title from anywhere else; a page has nothing to quit to.
-void goBack() {
-    std::string scene = StateSnapshot::currentSceneName();
-    if (scene == "MainMenuScene" || scene == "LoadingScene" || scene.empty()) return;
-    Director::getInstance()->replaceScene(MainMenuScene::createScene());
-}
 }  // namespace
 
 // The page's window onto the game, for the page's own scripts and its tests: the state snapshot
@@ -54,6 +48,8 @@ int main() {
     app->initGLContextAttrs();
     Director* director = Director::getInstance();
     director->setOpenGLView(GLView::create("Fortvale"));
+    // The canvas fills the page; the game keeps its shape in it, with bars.
+    director->getOpenGLView()->setLetterboxed(true);
 
     // Never destroyed: the page ends without unwinding.
     static WindowHost window;
@@ -66,27 +62,14 @@ int main() {
 
     static KeyboardControls controls(
         [director](Event::TouchCode code, int id, const Vec2& point) { director->queueTouch(code, id, point); },
-        {[] { goBack(); }, [] { window.toggleFullscreen(); }});
+                // Back from the main menu leaves nothing: a page has nothing to quit to.
+        {[] { BackButton::press(); }, [] { window.toggleFullscreen(); }});
 
     auto handleWindowEvent = [app](const SDL_Event& event) {
-        switch (event.type) {
-            case SDL_KEYDOWN: controls.keyDown(event.key.keysym.sym, event.key.repeat != 0); break;
-            case SDL_KEYUP: controls.keyUp(event.key.keysym.sym); break;
-            case SDL_CONTROLLERDEVICEADDED:
-                if (SDL_GameControllerOpen(event.cdevice.which))
-                    ENGINE_LOG("Gamepad connected: %s", SDL_GameControllerNameForIndex(event.cdevice.which));
-                break;
-            case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP:
-            case SDL_CONTROLLERAXISMOTION: controls.handleControllerEvent(event); break;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) controls.releaseAll();
-                // The tab was hidden or shown again.
-                if (event.window.event == SDL_WINDOWEVENT_HIDDEN) app->applicationDidEnterBackground();
-                if (event.window.event == SDL_WINDOWEVENT_SHOWN) app->applicationWillEnterForeground();
-                break;
-            default: break;
-        }
+        if (controls.handleEvent(event) || event.type != SDL_WINDOWEVENT) return;
+        // The tab was hidden or shown again.
+        if (event.window.event == SDL_WINDOWEVENT_HIDDEN) app->applicationDidEnterBackground();
+        if (event.window.event == SDL_WINDOWEVENT_SHOWN) app->applicationWillEnterForeground();
     };
 
     BrowserMainLoop::run(&window, [handleWindowEvent](unsigned long long) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Director.h"
+
 namespace engine {
 
 bool ActionInterval::initWithDuration(float duration) {
@@ -14,16 +16,23 @@ void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     _elapsed = 0.f;
     _firstTick = true;
+    _startFrame = Director::getInstance()->getTotalFrames();
+}
+
+void ActionInterval::carryOver() { _firstTick = false; }
+
+float ActionInterval::stepTime(float dt) {
+    if (!_firstTick) return dt;
+    _firstTick = false;
+    // Started in this frame: the first step shows the starting state. Started in an earlier one (by
+    // a call back after the actions had stepped): a frame's time has passed since, and counting it
+    // keeps chains of delays from running a frame late at every link.
+    return Director::getInstance()->getTotalFrames() == _startFrame ? 0.f : dt;
 }
 
 void ActionInterval::step(float dt) {
-    if (_firstTick) {
-        _firstTick = false;
-        _elapsed = 0.f;
-    } else {
-        _elapsed += dt;
-    }
-    update(std::max(0.f, std::min(1.f, _elapsed / _duration)));
+    _elapsed += stepTime(dt);
+    update(isDone() ? 1.f : std::max(0.f, std::min(1.f, _elapsed / _duration)));
 }
 
 void ActionInstant::startWithTarget(Node* target) {

@@ -2,6 +2,8 @@
 // manager steps them once per frame; a target does not own its actions, the manager does.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/base/Ref.h"
 
 namespace engine {
@@ -46,13 +48,26 @@ class ActionInterval : public FiniteTimeAction {
 public:
     bool initWithDuration(float duration);
     void startWithTarget(Node* target) override;
-    bool isDone() const override { return _elapsed >= _duration; }
+    /// Within kTimeTolerance of the duration counts as done: sums of float frame times fall a
+    /// hair short (sixty 1/60 s steps make 0.99999994 s), which must not cost a whole frame.
+    bool isDone() const override { return _elapsed + kTimeTolerance >= _duration; }
     void step(float dt) override;
+    /// Seconds run so far; past the duration by what the last step ran over.
     float getElapsed() const { return _elapsed; }
+    /// The next step counts in full, not as the first step's starting state: for an action that
+    /// takes over time another one ran over (a sequence's next action).
+    void carryOver();
+
+    static constexpr float kTimeTolerance = 1e-4f;  // seconds
 
 protected:
+    /// What a step of `dt` counts: all of it, but nothing for the first step of an action
+    /// started in this frame.
+    float stepTime(float dt);
+
     float _elapsed = 0.f;
     bool _firstTick = true;
+    uint64_t _startFrame = 0;  // the director's frame count when it started
 };
 
 /// Happens at once, in the frame in which it starts.

@@ -1,5 +1,7 @@
 #include "engine/action/ActionComposite.h"
 
+#include <algorithm>
+
 namespace engine {
 
 Sequence* Sequence::createWithActions(const std::vector<FiniteTimeAction*>& actions) {
@@ -35,12 +37,16 @@ void Sequence::stop() {
 }
 
 void Sequence::step(float dt) {
+    dt = stepTime(dt);
+    _elapsed += dt;  // the whole sequence's time, so that one nested in another hands on its overshoot
     Node* target = _target;
     while (_current < _actions.size()) {
         FiniteTimeAction* action = _actions[_current];
         if (!_currentStarted) {
             action->startWithTarget(target);
             _currentStarted = true;
+            // The sequence has already counted its own first step; dt is the time to run.
+            if (auto* interval = dynamic_cast<ActionInterval*>(action)) interval->carryOver();
         }
         action->step(dt);
         // The step may have stopped this sequence (a call back that stops the target's actions).
@@ -49,8 +55,10 @@ void Sequence::step(float dt) {
         action->stop();
         ++_current;
         _currentStarted = false;
-        // The next action starts in this same frame with no time of its own yet.
-        dt = 0.f;
+        // The next action starts in this same frame with what the finished one ran over (all of
+        // the step after an instant action), so a chain of delays keeps its total.
+        if (auto* interval = dynamic_cast<ActionInterval*>(action))
+            dt = std::max(0.f, interval->getElapsed() - interval->getDuration());
     }
 }
 

@@ -98,9 +98,12 @@ void WindowHost::pollEvents(const EventHandler& handler) {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                // Finger positions are normalised to the window.
-                Vec2 location = pixelToDesign(event.tfinger.x * static_cast<float>(_outputWidth),
-                                              event.tfinger.y * static_cast<float>(_outputHeight));
+                // SDL's renderer hands finger positions over normalised to its viewport (the
+                // letterboxed picture; a touch on a bar is clamped to the picture's edge).
+                SDL_Rect viewport{0, 0, _outputWidth, _outputHeight};
+                if (_renderer) SDL_RenderGetViewport(_renderer, &viewport);
+                Vec2 location = pixelToDesign(static_cast<float>(viewport.x) + event.tfinger.x * static_cast<float>(viewport.w),
+                                              static_cast<float>(viewport.y) + event.tfinger.y * static_cast<float>(viewport.h));
                 int id = 1 + static_cast<int>(event.tfinger.fingerId & 0xffff);
                 Event::TouchCode code = event.type == SDL_FINGERDOWN   ? Event::TouchCode::BEGAN
                                         : event.type == SDL_FINGERUP ? Event::TouchCode::ENDED

@@ -1,5 +1,6 @@
 // A host with a desktop window: a resizable SDL window with vsync, the design area stretched over
-// it (exact fit), mouse and finger events turned into touches. Other events go to a handler.
+// it or letterboxed (the view's choice), mouse and finger events turned into touches through the
+// bars. Other events go to a handler.
 #pragma once
 
 #include <functional>

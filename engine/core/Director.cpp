@@ -65,6 +65,9 @@ void Director::replaceScene(Scene* scene) {
 void Director::setNextScene() {
     Scene* next = _nextScene;
     _nextScene = nullptr;
+    // A pause belongs to the scene that asked for it: whatever replaces it (Back from a paused
+    // battle, a transition) must run, or its entering actions would never play.
+    _paused = false;
     bool nextIsTransition = dynamic_cast<TransitionScene*>(next) != nullptr;
     bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
     // A transition exits the old scene itself when it starts, and enters the new one; when it hands

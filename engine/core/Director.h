@@ -47,7 +47,11 @@ public:
     /// The scene that the next frame switches to, if any.
     Scene* getNextScene() const { return _nextScene; }
 
-    /// Stops every per-frame handler, timer and action; drawing and touches go on.
+    /// The fingers down now (the mouse among them), oldest first; valid until the next touch event.
+    const std::vector<Touch*>& getActiveTouches() const { return _activeTouches; }
+
+    /// Stops every per-frame handler, timer and action; drawing and touches go on. The next scene
+    /// change resumes: a pause lasts only as long as the scene that asked for it.
     void pause();
     void resume();
     bool isPaused() const { return _paused; }

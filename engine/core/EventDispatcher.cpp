@@ -112,6 +112,12 @@ void EventDispatcher::orderListeners(Scene* scene, std::vector<EventListenerTouc
     for (const Ranked& entry : _ranked) ordered.push_back(entry.listener);
 }
 
+void EventDispatcher::claimTouch(EventListenerTouchOneByOne* listener, int touchId) {
+    if (!listener || !listener->_registered) return;
+    auto& claimed = listener->_claimedTouches;
+    if (std::find(claimed.begin(), claimed.end(), touchId) == claimed.end()) claimed.push_back(touchId);
+}
+
 void EventDispatcher::dispatchTouch(Event::TouchCode code, Touch* touch, Scene* scene) {
     if (!touch) return;
     if (!_enabled && code == Event::TouchCode::BEGAN) return;

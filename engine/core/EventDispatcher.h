@@ -33,6 +33,10 @@ public:
     void setEnabled(bool enabled) { _enabled = enabled; }
     bool isEnabled() const { return _enabled; }
 
+    /// Hands a finger that is already down to `listener`, as if it had accepted the finger's begin:
+    /// its moves and its end go there from now on.
+    void claimTouch(EventListenerTouchOneByOne* listener, int touchId);
+
     /// Delivers one touch event; `scene` is the running scene, which orders scene-graph listeners.
     void dispatchTouch(Event::TouchCode code, Touch* touch, Scene* scene);
 

@@ -1,5 +1,7 @@
 // The render view: the output size in pixels and the design resolution that game positions use.
 // With the exact-fit policy the design area fills the whole output, each axis scaled on its own.
+// A host may letterbox instead (desktop windows, browser canvases): the design area keeps its
+// shape, scaled evenly and centred, with bars on the rest; pixels map to design points through it.
 #pragma once
 
 #include <string>
@@ -31,7 +33,14 @@ public:
     /// Always the whole design area under exact fit.
     Size getVisibleSize() const { return _designSize; }
     Vec2 getVisibleOrigin() const { return Vec2::ZERO; }
-    /// Output pixels to design points (pixel rows run top-down).
+    /// Keeps the design area's shape inside the frame, with bars (false: fill it, the default).
+    void setLetterboxed(bool value) { _letterboxed = value; }
+    bool isLetterboxed() const { return _letterboxed; }
+    /// Where the design area is drawn, in output pixels from the top left: the whole frame
+    /// unless letterboxed.
+    Rect getViewportRect() const;
+    /// Output pixels (rows run top-down) to design points, through the bars when letterboxed; a
+    /// pixel on a bar maps outside the design area.
     Vec2 convertPixelToDesign(float pixelX, float pixelY) const;
 
     static void setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs() = attrs; }
@@ -47,6 +56,7 @@ private:
     Size _frameSize{800, 480};
     Size _designSize{800, 480};
     ResolutionPolicy _policy = ResolutionPolicy::EXACT_FIT;
+    bool _letterboxed = false;
 };
 
 }  // namespace engine

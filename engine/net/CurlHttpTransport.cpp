@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/net/CaFolder.h"
+
 namespace engine {
 namespace {
 
@@ -186,6 +188,10 @@ CurlHttpTransport::Transfer* CurlHttpTransport::begin(HttpTransferSpec spec) {
     set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
     set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
     if (!s.caFile.empty()) set(curl_easy_setopt(easy, CURLOPT_CAINFO, s.caFile.c_str()));
+#if defined(__ANDROID__)
+    static const std::string systemCaFolder = firstCaFolder(androidCaFolders());
+    if (!systemCaFolder.empty()) set(curl_easy_setopt(easy, CURLOPT_CAPATH, systemCaFolder.c_str()));
+#endif
     set(curl_easy_setopt(easy, CURLOPT_USERAGENT, "Fortvale/1.0"));
     set(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer));
     set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite));

@@ -1,8 +1,12 @@
 #!/usr/bin/python3
 """Checks the Android host activity without the Android SDK: it compiles with javac against the
-stand-ins in tests/android/stubs/, javap shows every static method the game's NativeUtils calls
-with the JNI signature it calls it with, the activity sits where the build settings' host class
-path says, and its input checks (package names, asset paths) hold on a real JVM.
+stand-ins in tests/android/stubs/ (and an R class made from res/values/strings.xml, as the SDK's
+build makes it), javap shows every static method the game's NativeUtils calls with the JNI
+signature it calls it with, the activity sits where the build settings' host class path says, its
+input checks (package names, asset paths) and its asset copy hold on a real JVM, the manifest's
+and resources' XML is well formed, with every resource the manifest names present, and the Gradle
+scripts parse as Groovy and keep what Play requires (API level, pinned NDK, signing keys kept out
+of git).
 
 The expected methods come from Classes/NativeUtils.cpp when it exists (every JniHelper call in it);
 without it, from the table below."""
@@ -10,6 +14,7 @@ without it, from the table below."""
 import os
 import re
 import shutil
+import xml.dom.minidom
 import subprocess
 import sys
 import tempfile
@@ -25,6 +30,7 @@ NATIVE_UTILS = os.path.join(ROOT, "Classes", "NativeUtils.cpp")
 BUILD_SETTINGS = os.path.join(ROOT, "cmake", "BuildSettings.cmake")
 MANIFEST = os.path.join(ANDROID, "app", "src", "main", "AndroidManifest.xml")
 JNI_CMAKE = os.path.join(ANDROID, "app", "jni", "CMakeLists.txt")
+RES = os.path.join(ANDROID, "app", "src", "main", "res")
 
 # The host's static methods: name -> JNI signature.
 FALLBACK_METHODS = {
@@ -151,9 +157,84 @@ def check_layout(res):
     with open(os.path.join(ANDROID, "app", "build.gradle"), encoding="utf-8") as f:
         gradle = f.read()
     res.check("app/build.gradle takes namespace and applicationId from FORTVALE_PACKAGE_ID",
-              "buildSetting('FORTVALE_PACKAGE_ID')" in gradle and re.search(r"^\s*namespace packageId$", gradle, re.M)
-              and re.search(r"^\s*applicationId packageId$", gradle, re.M))
+              "buildSetting('FORTVALE_PACKAGE_ID')" in gradle and re.search(r"^\s*namespace =? ?packageId$", gradle, re.M)
+              and re.search(r"^\s*applicationId =? ?packageId$", gradle, re.M))
     res.check("the manifest declares package visibility for other apps", "<queries>" in manifest)
+
+
+def check_resources(res):
+    """Well-formed XML everywhere, and every @type/name the manifest names exists in res/."""
+    documents = [MANIFEST] + [os.path.join(parent, name) for parent, _, names in os.walk(RES)
+                              for name in names if name.endswith(".xml")]
+    for path in sorted(documents):
+        try:
+            xml.dom.minidom.parse(path)
+            res.check("%s is well-formed XML" % os.path.relpath(path, ROOT), True)
+        except Exception as error:  # the parser's own error types vary
+            res.check("%s is well-formed XML" % os.path.relpath(path, ROOT), False, str(error))
+    values = ""
+    for parent, _, names in os.walk(RES):
+        if os.path.basename(parent).startswith("values"):
+            for name in names:
+                with open(os.path.join(parent, name), encoding="utf-8") as f:
+                    values += f.read()
+    with open(MANIFEST, encoding="utf-8") as f:
+        manifest = f.read()
+    for kind, name in sorted(set(re.findall(r'"@(string|style|xml|mipmap)/(\w+)"', manifest))):
+        if kind in ("string", "style"):
+            found = re.search(r'<%s\s+name="%s"' % (kind, name), values) is not None
+        else:
+            folders = [d for d in os.listdir(RES) if d == kind or d.startswith(kind + "-")]
+            found = any(os.path.splitext(f)[0] == name for d in folders for f in os.listdir(os.path.join(RES, d)))
+        res.check("the manifest's @%s/%s exists" % (kind, name), found)
+
+
+def check_gradle(res):
+    scripts = [os.path.join(ANDROID, name) for name in ("settings.gradle", "build.gradle", "app/build.gradle")]
+    groovy = shutil.which("groovy")
+    if res.check("groovy is on PATH (scripts/bootstrap installs it)", groovy is not None):
+        run = subprocess.run([groovy, os.path.join(ROOT, "tests", "android", "parse_gradle.groovy")] + scripts,
+                             capture_output=True, text=True)
+        for script in scripts:
+            res.check("%s parses as Groovy" % os.path.relpath(script, ROOT), ("ok " + script) in run.stdout.splitlines(),
+                      (run.stdout + run.stderr).strip())
+    with open(os.path.join(ANDROID, "app", "build.gradle"), encoding="utf-8") as f:
+        app = f.read()
+    for setting in ("compileSdk", "targetSdk"):
+        level = re.search(r"^\s*%s\s*=\s*(\d+)$" % setting, app, re.M)
+        res.check("%s is 35 or newer (Play's floor)" % setting, level and int(level.group(1)) >= 35,
+                  level.group(0) if level else "not set")
+    res.check("the NDK is pinned to a full version", re.search(r"ndkVersion = .*'\d+\.\d+\.\d+'", app))
+    with open(os.path.join(ANDROID, ".gitignore"), encoding="utf-8") as f:
+        ignored = f.read().split()
+    res.check("git ignores the signing properties and keystores",
+              all(name in ignored for name in ("keystore.properties", "*.jks", "*.keystore")))
+
+
+def write_r_class(folder, package):
+    """R.string as the SDK's build would make it from res/values/strings.xml (ids are arbitrary)."""
+    with open(os.path.join(RES, "values", "strings.xml"), encoding="utf-8") as f:
+        names = re.findall(r'<string\s+name="(\w+)"', f.read())
+    lines = ["package %s;" % package, "public final class R {", "    public static final class string {"]
+    lines += ["        public static final int %s = 0x7f0f%04x;" % (name, i) for i, name in enumerate(names)]
+    lines += ["    }", "}"]
+    path = os.path.join(folder, "R.java")
+    os.makedirs(folder, exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    return path
+
+
+def check_asset_copy(res, java, class_path, scratch):
+    run = subprocess.run([java, "-cp", class_path, "com.fortvale.tankbattle.AssetInstallerChecks", scratch],
+                         capture_output=True, text=True)
+    if not res.check("the asset copy checks run on a JVM", run.returncode == 0, run.stderr.strip()):
+        return
+    lines = run.stdout.splitlines()
+    res.check("the asset copy checks report their cases", len(lines) >= 5, run.stdout)
+    for line in lines:
+        name, _, outcome = line.partition(": ")
+        res.check("asset copy: %s" % name, outcome == "ok", outcome)
 
 
 def check_input_rules(res, java, class_path):
@@ -178,6 +259,8 @@ def main():
         print(res.summary())
         return 1
     check_layout(res)
+    check_resources(res)
+    check_gradle(res)
     host_class = build_setting("FORTVALE_HOST_CLASS") or "com/fortvale/tankbattle/AppActivity"
     with tempfile.TemporaryDirectory() as tmp:
         stub_dir = os.path.join(tmp, "stubs")
@@ -185,8 +268,9 @@ def main():
         flags = ["--release", "11", "-encoding", "UTF-8", "-Xlint:all", "-Werror", "-implicit:none"]
         run = subprocess.run([javac] + flags + ["-d", stub_dir] + java_files(STUBS), capture_output=True, text=True)
         if res.check("the Android stand-ins compile", run.returncode == 0, run.stderr.strip()):
+            r_class = write_r_class(os.path.join(tmp, "generated"), build_setting("FORTVALE_PACKAGE_ID"))
             run = subprocess.run([javac] + flags + ["-cp", stub_dir, "-d", app_dir] + java_files(JAVA_SOURCES)
-                                 + java_files(CHECKS), capture_output=True, text=True)
+                                 + java_files(CHECKS) + [r_class], capture_output=True, text=True)
             if res.check("the host activity compiles against them without warnings", run.returncode == 0,
                          run.stderr.strip()):
                 found, error = javap_methods(javap, app_dir, host_class.replace("/", "."))
@@ -198,6 +282,9 @@ def main():
                         res.check("%s has the signature %s" % (name, signature), got is not None and got[0] == signature,
                                   "javap shows %s" % (got[0] if got else "nothing"))
                 check_input_rules(res, java, os.pathsep.join([app_dir, stub_dir]))
+                scratch = os.path.join(tmp, "scratch")
+                os.makedirs(scratch)
+                check_asset_copy(res, java, os.pathsep.join([app_dir, stub_dir]), scratch)
     print(res.summary())
     return 1 if res.failed else 0
 

@@ -136,12 +136,12 @@ TEST_F(ControlsTest, TouchesOnThePadAreNotSwallowed) {
     touchUp(kPad);
 }
 
-TEST_F(ControlsTest, AHeldPadStepsEvenAHiddenTank) {
+TEST_F(ControlsTest, AHeldPadLeavesAHiddenTankAtItsSpawnPoint) {
     ASSERT_FALSE(tank->isVisible());
     touchDown(kPad + Vec2(0, 30));
     runFrames(5);
     touchUp(kPad + Vec2(0, 30));
-    EXPECT_EQ(tank->getPosition(), Vec2(144, 21));
+    EXPECT_EQ(tank->getPosition(), Vec2(144, 16));
 }
 
 TEST_F(ControlsTest, FireNeedsAVisibleTankWithoutABulletInFlightAndABulletPool) {

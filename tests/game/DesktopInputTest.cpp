@@ -1,5 +1,5 @@
 // The desktop program's input: the timed-input parser (good and malformed lines), the command
-// line, and keys turned into touches on the battle controls.
+// line, and the one mapping of keys, gamepad buttons and the stick onto the controls.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -16,6 +16,7 @@ using engine::Event;
 using engine::Log;
 using engine::Vec2;
 using Kind = InputEvent::Kind;
+using engine::InputAction;
 
 class InputScriptTest : public engine::testing::TempFolderTest {};
 
@@ -157,48 +158,110 @@ protected:
                               {[this] { ++backs; }, nullptr}};
 };
 
-TEST_F(KeyboardControlsTest, HeldArrowsHoldThePadAndTheLastPressedSteers) {
-    controls.keyDown(SDLK_LEFT);
-    controls.keyDown(SDLK_LEFT, true);  // key repeat changes nothing
-    controls.keyDown(SDLK_w);
-    controls.keyUp(SDLK_w);
-    controls.keyUp(SDLK_LEFT);
-    ASSERT_EQ(touches.size(), 4u);
-    const int pad = KeyboardControls::kPadTouchId;
-    EXPECT_EQ(touches[0].code, Event::TouchCode::BEGAN);
-    EXPECT_EQ(touches[0].point, Vec2(54, 94));
-    EXPECT_EQ(touches[1].code, Event::TouchCode::MOVED);
-    EXPECT_EQ(touches[1].point, Vec2(94, 134));
-    EXPECT_EQ(touches[2].code, Event::TouchCode::MOVED) << "releasing W hands back to the held Left";
-    EXPECT_EQ(touches[2].point, Vec2(54, 94));
-    EXPECT_EQ(touches[3].code, Event::TouchCode::ENDED);
-    for (const Recorded& t : touches) EXPECT_EQ(t.id, pad);
+// SDL events as a window delivers them.
+SDL_Event keyEvent(Uint32 type, SDL_Keycode key, bool repeat = false) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.sym = key;
+    event.key.repeat = repeat ? 1 : 0;
+    return event;
+}
+SDL_Event buttonEvent(Uint32 type, SDL_JoystickID pad, SDL_GameControllerButton button) {
+    SDL_Event event{};
+    event.type = type;
+    event.cbutton.which = pad;
+    event.cbutton.button = static_cast<Uint8>(button);
+    return event;
+}
+SDL_Event axisEvent(SDL_JoystickID pad, SDL_GameControllerAxis axis, int value) {
+    SDL_Event event{};
+    event.type = SDL_CONTROLLERAXISMOTION;
+    event.caxis.which = pad;
+    event.caxis.axis = static_cast<Uint8>(axis);
+    event.caxis.value = static_cast<Sint16>(value);
+    return event;
 }
 
-TEST_F(KeyboardControlsTest, ButtonsAreTapsLiftedInTheNextFrame) {
+InputAction heldDirection() {
+    InputAction direction = InputAction::FIRE;
+    EXPECT_TRUE(engine::Controls::getInstance()->getDirection(direction));
+    return direction;
+}
+
+TEST_F(KeyboardControlsTest, HeldDirectionsFromKeysAndPadsAndTheLastPressedSteers) {
+    engine::Controls* held = engine::Controls::getInstance();
+    controls.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_LEFT));
+    controls.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_LEFT, true));  // OS key repeat changes nothing
+    controls.handleEvent(buttonEvent(SDL_CONTROLLERBUTTONDOWN, 0, SDL_CONTROLLER_BUTTON_DPAD_UP));
+    EXPECT_EQ(heldDirection(), InputAction::UP);
+    controls.handleEvent(buttonEvent(SDL_CONTROLLERBUTTONUP, 0, SDL_CONTROLLER_BUTTON_DPAD_UP));
+    EXPECT_EQ(heldDirection(), InputAction::LEFT) << "releasing the pad hands back to the held key";
+    controls.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_a));  // the second key for left
+    controls.handleEvent(keyEvent(SDL_KEYUP, SDLK_LEFT));
+    EXPECT_TRUE(held->isHeld(InputAction::LEFT)) << "A still holds left";
+    controls.handleEvent(keyEvent(SDL_KEYUP, SDLK_a));
+    InputAction none;
+    EXPECT_FALSE(held->getDirection(none));
+    EXPECT_TRUE(touches.empty()) << "held actions are polled by the game, not turned into touches";
+}
+
+TEST_F(KeyboardControlsTest, TheStickHasADeadZoneWithHysteresisAndFocusLossReleasesAll) {
+    engine::Controls* held = engine::Controls::getInstance();
+    InputAction direction;
+    controls.handleEvent(axisEvent(3, SDL_CONTROLLER_AXIS_LEFTX, 15000));
+    EXPECT_FALSE(held->getDirection(direction)) << "inside the dead zone";
+    controls.handleEvent(axisEvent(3, SDL_CONTROLLER_AXIS_LEFTX, 17000));
+    EXPECT_EQ(heldDirection(), InputAction::RIGHT);
+    controls.handleEvent(axisEvent(3, SDL_CONTROLLER_AXIS_LEFTX, 13000));
+    EXPECT_EQ(heldDirection(), InputAction::RIGHT) << "held until it falls below the lower bound";
+    controls.handleEvent(axisEvent(3, SDL_CONTROLLER_AXIS_LEFTY, -20000));  // y grows downwards
+    EXPECT_EQ(heldDirection(), InputAction::UP);
+    controls.handleEvent(axisEvent(3, SDL_CONTROLLER_AXIS_LEFTY, 0));
+    controls.handleEvent(axisEvent(3, SDL_CONTROLLER_AXIS_LEFTX, 11000));
+    EXPECT_FALSE(held->getDirection(direction));
+
+    controls.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_SPACE));
+    controls.handleEvent(buttonEvent(SDL_CONTROLLERBUTTONDOWN, 3, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    controls.handleEvent(focus);
+    EXPECT_FALSE(held->isHeld(InputAction::FIRE));
+    EXPECT_FALSE(held->getDirection(direction));
+}
+
+TEST_F(KeyboardControlsTest, AFireTapShorterThanAFrameCountsForThatFrameOnly) {
+    engine::Controls* held = engine::Controls::getInstance();
+    controls.beginFrame();
+    controls.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_RETURN));
+    controls.handleEvent(keyEvent(SDL_KEYUP, SDLK_RETURN));
+    EXPECT_FALSE(held->isHeld(InputAction::FIRE));
+    EXPECT_TRUE(held->isActive(InputAction::FIRE));
+    controls.beginFrame();
+    EXPECT_FALSE(held->isActive(InputAction::FIRE));
+}
+
+TEST_F(KeyboardControlsTest, PauseAndSoundAreTapsLiftedInTheNextFrameAndBackGoesToTheProgram) {
     controls.keyDown(SDLK_p);
     controls.keyDown(SDLK_m);
-    controls.keyDown(SDLK_SPACE);
-    controls.keyDown(SDLK_RETURN);  // the fire button is already down this frame
-    ASSERT_EQ(touches.size(), 3u);
+    controls.handleEvent(buttonEvent(SDL_CONTROLLERBUTTONDOWN, 0, SDL_CONTROLLER_BUTTON_START));  // P still down
+    ASSERT_EQ(touches.size(), 2u);
     EXPECT_EQ(touches[0].id, KeyboardControls::kPauseTouchId);
     EXPECT_EQ(touches[0].point, Vec2(92, 420));
     EXPECT_EQ(touches[1].id, KeyboardControls::kSoundTouchId);
     EXPECT_EQ(touches[1].point, Vec2(92, 320));
-    EXPECT_EQ(touches[2].id, KeyboardControls::kFireTouchId);
-    EXPECT_EQ(touches[2].point.y, 70);
     for (const Recorded& t : touches) EXPECT_EQ(t.code, Event::TouchCode::BEGAN);
 
     controls.beginFrame();
-    ASSERT_EQ(touches.size(), 6u);
-    for (size_t i = 3; i < 6; ++i) {
+    ASSERT_EQ(touches.size(), 4u);
+    for (size_t i = 2; i < 4; ++i) {
         EXPECT_EQ(touches[i].code, Event::TouchCode::ENDED);
-        EXPECT_EQ(touches[i].id, touches[i - 3].id);
+        EXPECT_EQ(touches[i].id, touches[i - 2].id);
     }
-    controls.beginFrame();
-    EXPECT_EQ(touches.size(), 6u);
     controls.keyDown(SDLK_ESCAPE);
-    EXPECT_EQ(backs, 1);
+    controls.keyUp(SDLK_ESCAPE);
+    controls.handleEvent(buttonEvent(SDL_CONTROLLERBUTTONDOWN, 0, SDL_CONTROLLER_BUTTON_BACK));
+    EXPECT_EQ(backs, 2);
     for (const Recorded& t : touches) {
         EXPECT_NE(t.id, 0) << "the mouse's id";
         EXPECT_GT(t.id, 65536) << "real fingers' ids";

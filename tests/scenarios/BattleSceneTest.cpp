@@ -267,7 +267,7 @@ TEST_F(BattleSceneTest, AStageWithoutAMapGoesBackToTheMainMenu) {
     EXPECT_TRUE(runUntilScene("MainMenuScene", 1));
 }
 
-TEST_F(BattleSceneTest, TheSoundButtonKeepsItsPictureWhenSwitchingOff) {
+TEST_F(BattleSceneTest, TheSoundButtonPictureFollowsTheSound) {
     GameScene* battle = startStage(1);
     ASSERT_NE(battle, nullptr);
     ASSERT_TRUE(battle->isSoundOn());
@@ -275,11 +275,11 @@ TEST_F(BattleSceneTest, TheSoundButtonKeepsItsPictureWhenSwitchingOff) {
     tapNode(battle->getSoundItem());
     EXPECT_FALSE(battle->isSoundOn());
     EXPECT_FALSE(StageManager::GetSoundPlay());
-    EXPECT_FALSE(battle->getSoundItem()->isSelected()) << "still sound_on.png";
+    EXPECT_TRUE(battle->getSoundItem()->isSelected()) << "sound_off.png";
     tapNode(battle->getSoundItem());
     EXPECT_TRUE(battle->isSoundOn());
     EXPECT_TRUE(StageManager::GetSoundPlay());
-    EXPECT_TRUE(battle->getSoundItem()->isSelected()) << "now sound_off.png";
+    EXPECT_FALSE(battle->getSoundItem()->isSelected()) << "sound_on.png again";
 }
 
 TEST_F(BattleSceneTest, LookUpsOfAbsentNodesReportTheirMessage) {

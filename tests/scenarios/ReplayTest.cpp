@@ -1,10 +1,11 @@
 // Determinism: a committed recording of three stages (a cleared stage, the next one lost, a new
 // game) replays to the committed per-stage state hashes, with drawing and without; and what the
-// recorder writes while the bot plays replays to the same stages. The CI tiers run the same tests
-// at -O0, -O2 and under the sanitizers.
+// recorder writes while the bot plays replays to the same stages; held keys and gamepad buttons
+// are recorded as the keys they stand for. The CI tiers run the same tests at -O0, -O2 and under
+// the sanitizers.
 //
 // After a deliberate change to the game's behaviour, regenerate the recording and its hashes:
-//   build/fortvale --demo --no-draw --seed 3 --level 0 --stages 3 --hash
+//   build/fortvale --demo --no-draw --seed 14 --level 0 --stages 3 --hash --data-dir EMPTY_FOLDER
 //     --record tests/data/replays/three-stages.input | grep -E '^stage .* (cleared|lost) at frame'
 // and write those lines, after the comment lines, into tests/data/replays/three-stages.hashes.
 #include <gtest/gtest.h>
@@ -103,6 +104,44 @@ TEST_F(ReplaySessionTest, WhatTheRecorderWritesWhileTheBotPlaysReplaysToTheSameS
     play(replay, 1, 100000);
     engine::Director::getInstance()->setDrawingEnabled(true);
     EXPECT_EQ(stageLines(replay), played);
+}
+
+TEST_F(ReplaySessionTest, HeldKeysAndGamepadsAreRecordedAsKeysAndPauseAsItsTap) {
+    const std::string recording = path("keys.input");
+    {
+        SessionSettings settings = quiet();
+        settings.recordPath = recording;
+        Session session(settings, InputScript(), {}, silent);
+        ASSERT_TRUE(session.start());
+        auto event = [](Uint32 type, int key, int button) {
+            SDL_Event e{};
+            e.type = type;
+            if (type == SDL_KEYDOWN || type == SDL_KEYUP) e.key.keysym.sym = key;
+            e.cbutton.button = static_cast<Uint8>(button);
+            return e;
+        };
+        session.beginFrame(1);
+        session.handleEvent(event(SDL_KEYDOWN, SDLK_UP, 0));
+        session.handleEvent(event(SDL_KEYDOWN, SDLK_UP, 0));  // a second down changes nothing
+        session.beginFrame(2);
+        session.handleEvent(event(SDL_CONTROLLERBUTTONDOWN, 0, SDL_CONTROLLER_BUTTON_A));
+        session.handleEvent(event(SDL_KEYDOWN, SDLK_p, 0));
+        session.beginFrame(3);
+        session.handleEvent(event(SDL_CONTROLLERBUTTONUP, 0, SDL_CONTROLLER_BUTTON_A));
+        session.handleEvent(event(SDL_KEYUP, SDLK_UP, 0));
+    }
+    const InputScript script = loadScript(recording);
+    std::vector<std::string> lines;
+    for (const InputEvent& e : script.getEvents()) {
+        std::string what = e.kind == InputEvent::Kind::KEY_DOWN ? "key down " + e.key
+                           : e.kind == InputEvent::Kind::KEY_UP ? "key up " + e.key
+                           : e.kind == InputEvent::Kind::DOWN   ? "down " + std::to_string(e.id)
+                           : e.kind == InputEvent::Kind::UP     ? "up " + std::to_string(e.id)
+                                                                : "move";
+        lines.push_back(std::to_string(e.frame) + " " + what);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"1 key down Up", "2 key down Space", "2 down 70003", "3 up 70003",
+                                               "3 key up Space", "3 key up Up"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Bullet.h"
 #include "BulletCache.h"
@@ -68,6 +69,11 @@ protected:
         }
     }
 
+public:
+    using CombatTest::runFrames;
+    size_t spawnedEnemies() const { return spawner()->getBatch()->getChildrenCount(); }
+
+protected:
     bool onBattle() const {
         Scene* running = Director::getInstance()->getRunningScene();
         return running && dynamic_cast<GameScene*>(running->getChildByTag(GameScene::kLayerTag)) == scene();
@@ -120,6 +126,43 @@ TEST_F(StageTest, TheFirstEnemiesEnterMiddleRightLeftThenMiddleAgain) {
     EXPECT_EQ(GameManager::getInstance()->getEnemyRemain(), 16);
     EXPECT_EQ(spawner()->getChildByTag(EnemyCache::kIconTag + 16), nullptr) << "the icons go from the last one";
     EXPECT_NE(spawner()->getChildByTag(EnemyCache::kIconTag + 15), nullptr);
+}
+
+// Stars at 1, 4, 6 and 8 s, each enemy a second after its star; frame 1 is the stage's first.
+void expectTimelineWithinOneFrame(StageTest& test, int fps) {
+    const float stars[] = {1, 4, 6, 8};
+    const float enemies[] = {2, 5, 7, 9};
+    GameManager* game = GameManager::getInstance();
+    std::vector<int> starFrames, enemyFrames;
+    int announced = 20 - game->getEnemyRemain();
+    size_t entered = test.spawnedEnemies();
+    for (int frame = 2; frame <= fps * 10; ++frame) {
+        test.runFrames(1);
+        if (20 - game->getEnemyRemain() > announced) starFrames.push_back(frame);
+        if (test.spawnedEnemies() > entered) enemyFrames.push_back(frame);
+        announced = 20 - game->getEnemyRemain();
+        entered = test.spawnedEnemies();
+    }
+    ASSERT_GE(starFrames.size(), 4u);
+    ASSERT_GE(enemyFrames.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(starFrames[i], stars[i] * static_cast<float>(fps), 1) << "star " << i + 1;
+        EXPECT_NEAR(enemyFrames[i], enemies[i] * static_cast<float>(fps), 1) << "enemy " << i + 1;
+    }
+}
+
+TEST_F(StageTest, TheStageTimelineLandsWithinOneFrameAt60Fps) {
+    ASSERT_NE(startField(openField(), true), nullptr);
+    scene()->setHomeProtected(true);
+    expectTimelineWithinOneFrame(*this, 60);
+}
+
+TEST_F(StageTest, TheStageTimelineLandsWithinOneFrameAt30Fps) {
+    Director::getInstance()->setAnimationInterval(1.0 / 30);
+    ASSERT_NE(startField(openField(), true), nullptr);
+    scene()->setHomeProtected(true);
+    expectTimelineWithinOneFrame(*this, 30);
+    Director::getInstance()->setAnimationInterval(1.0 / 60);
 }
 
 TEST_F(StageTest, NeverAFifthAndAKillBringsTheNextAnnouncementInTheNextFrame) {

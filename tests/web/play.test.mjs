@@ -17,8 +17,8 @@ const PLAY_NOW = { x: 400, y: 144 };   // "Play Now" on the stage selection
 // The title's slide and the fade into the battle, in frames, with some margin.
 const MENU_SETTLED_FRAMES = 150;
 const FADE_FRAMES = 150;
-// A wide window: the design area is stretched, not letterboxed, so every point below is scaled
-// differently along x and y.
+// A wide window: the design area keeps its shape with bars left and right, so every point below
+// goes through the bars.
 const WIDE = { width: 1000, height: 500 };
 
 let server;
@@ -94,7 +94,7 @@ test('clicks and keys play from the title into stage 1', async () => {
   assert.equal(moved.rotation, 0);
   assert.ok(moved.y > before.y, `player y ${before.y} -> ${moved.y}`);
 
-  // Space taps the fire button: a bullet of the player's flies.
+  // Space fires: a bullet of the player's flies.
   await page.keyboard.press('Space');
   await waitForState(page, (s) => s.battle.bullets.some((bullet) => bullet.player), "the player's bullet");
 
@@ -111,7 +111,7 @@ test('a tap on the canvas is a touch, and the canvas follows the window', async 
   await tapDesign(page, PLAY_GAME.x, PLAY_GAME.y);
   await waitForState(page, (s) => s.scene === 'LevelScene', 'the stage selection after a tap');
 
-  // A tall window: the drawing buffer follows and the design area is stretched over it again.
+  // A tall window: the drawing buffer follows and the design area sits between bars above and below.
   await page.setViewportSize({ width: 480, height: 640 });
   await page.waitForFunction(() => document.getElementById('canvas').width === 480 * devicePixelRatio);
   await waitFrames(page, 5);

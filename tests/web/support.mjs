@@ -53,10 +53,18 @@ export async function waitFrames(page, frames) {
   return waitForState(page, (s) => s.frame >= start + frames, `${frames} frames`);
 }
 
-/** The page point of a design point (origin bottom left) under the exact-fit stretch. */
-export function pagePoint(page, x, y) {
+/** Where the design area sits on the page: the canvas fills the page and the picture keeps its
+ *  5:3 shape in it, scaled evenly and centred, with bars on the rest. */
+export function designArea(page) {
   const { width, height } = page.viewportSize();
-  return { x: (x * width) / DESIGN.width, y: ((DESIGN.height - y) * height) / DESIGN.height };
+  const scale = Math.min(width / DESIGN.width, height / DESIGN.height);
+  return { left: (width - DESIGN.width * scale) / 2, top: (height - DESIGN.height * scale) / 2, scale };
+}
+
+/** The page point of a design point (origin bottom left), through the bars. */
+export function pagePoint(page, x, y) {
+  const { left, top, scale } = designArea(page);
+  return { x: left + x * scale, y: top + (DESIGN.height - y) * scale };
 }
 
 export async function clickDesign(page, x, y) {

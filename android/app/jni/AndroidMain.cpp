@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "BackButton.h"
 #include "AppDelegate.h"
 #include "BuildSettings.h"
 #include "engine/audio/AudioEngine.h"
@@ -141,6 +142,11 @@ int main(int argc, char* argv[]) {
     if (!director->getOpenGLView()) director->setOpenGLView(GLView::create("SDLSurface"));
 
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    // A mouse (a Chromebook's, a tablet's) stays a mouse: the window host makes each press one
+    // touch, and SDL's synthetic finger for it would make a second.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Back arrives as a key (SDLK_AC_BACK) instead of finishing the activity from every scene.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         ENGINE_LOG_ERROR("SDL could not start: %s", SDL_GetError());
         return 1;
@@ -153,6 +159,10 @@ int main(int argc, char* argv[]) {
         if (!host.open("Fortvale", 800, 480)) {
             exitCode = 1;
         } else {
+#if defined(__ANDROID__)
+            // Full screen on Android is immersive: SDL hides the status and navigation bars.
+            host.toggleFullscreen();
+#endif
             if (!app->applicationDidFinishLaunching()) ENGINE_LOG_ERROR("The launch hook reported a failure");
             director->startAnimation();
 
@@ -166,6 +176,12 @@ int main(int argc, char* argv[]) {
                         break;
                     case SDL_APP_DIDENTERFOREGROUND: app->applicationWillEnterForeground(); break;
                     case SDL_APP_TERMINATING: host.requestQuit(); break;
+                    case SDL_KEYDOWN:
+                        // Leaving ends SDL_main, after which SDL finishes the activity.
+                        if (event.key.keysym.sym == SDLK_AC_BACK && !event.key.repeat &&
+                            BackButton::press() == BackButton::Outcome::LEAVE)
+                            host.requestQuit();
+                        break;
                     case SDL_RENDER_DEVICE_RESET:
                         // Rare on current devices: SDL keeps the GL context while the app is paused.
                         ENGINE_LOG_WARNING("The GL context was lost; textures loaded before stay blank");

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <fstream>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/core/GLView.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
@@ -178,6 +180,44 @@ TEST_F(StretchedRenderTest, ExactFitShowsTheWholeDesignAreaOnAnotherAspectRatio)
     EXPECT_TRUE(near(wide.readPixel(1270, 10), Color4B(255, 0, 0, 255)));
     EXPECT_TRUE(near(wide.readPixel(1260, 20), Color4B(0, 0, 0, 255)));
     EXPECT_EQ(Director::getInstance()->getVisibleSize(), Size(800, 480));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(GLViewLetterbox, TouchesMapThroughTheBarsAndStretchFillsTheWindow) {
+    struct Case {
+        const char* name;
+        float frameWidth, frameHeight;
+        bool letterboxed;
+        Rect viewport;
+        Vec2 pixel, design;
+    } cases[] = {
+        {"1280x720: bars left and right", 1280, 720, true, Rect(40, 0, 1200, 720), {40, 0}, {0, 480}},
+        {"1280x720: the centre", 1280, 720, true, Rect(40, 0, 1200, 720), {640, 360}, {400, 240}},
+        {"1280x720: on the left bar", 1280, 720, true, Rect(40, 0, 1200, 720), {20, 720}, {-13.333333f, 0}},
+        {"800x800: bars above and below", 800, 800, true, Rect(0, 160, 800, 480), {400, 160}, {400, 480}},
+        {"800x800: bottom right corner", 800, 800, true, Rect(0, 160, 800, 480), {800, 640}, {800, 0}},
+        {"800x800 stretched", 800, 800, false, Rect(0, 0, 800, 800), {400, 400}, {400, 240}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GLView* view = GLView::create("test");
+        view->setDesignResolutionSize(800, 480, ResolutionPolicy::EXACT_FIT);
+        view->setFrameSize(c.frameWidth, c.frameHeight);
+        view->setLetterboxed(c.letterboxed);
+        const Rect viewport = view->getViewportRect();
+        EXPECT_EQ(viewport.origin, c.viewport.origin);
+        EXPECT_EQ(viewport.size.width, c.viewport.size.width);
+        EXPECT_EQ(viewport.size.height, c.viewport.size.height);
+        const Vec2 design = view->convertPixelToDesign(c.pixel.x, c.pixel.y);
+        EXPECT_NEAR(design.x, c.design.x, 1e-3f);
+        EXPECT_NEAR(design.y, c.design.y, 1e-3f);
+        AutoreleasePool::getInstance().clear();  // the view
+    }
 }
 
 }  // namespace

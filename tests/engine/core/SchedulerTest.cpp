@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/action/ActionComposite.h"
+#include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -147,6 +151,95 @@ TEST_F(SchedulerTest, StoppingTheFrameLoopStopsEverythingAndRestartingChangesNot
     runFrames(1);
     EXPECT_EQ(frames, 3);
     EXPECT_EQ(Director::getInstance()->getRunningScene(), scene);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Frames (1 is the first) in which a timer fired, stepping a bare scheduler with the given frame times.
+std::vector<int> fireFrames(float interval, float delay, const std::vector<float>& frameTimes) {
+    Scheduler scheduler;
+    std::vector<int> fired;
+    int frame = 0;
+    scheduler.schedule([&](float) { fired.push_back(frame); }, nullptr, interval, Scheduler::REPEAT_FOREVER, delay,
+                       false, "timer");
+    for (float dt : frameTimes) {
+        ++frame;
+        scheduler.update(dt);
+    }
+    return fired;
+}
+
+TEST(SchedulerTiming, RepeatingTimersFireOnTheirExactFramesForAMinuteAt60And30Fps) {
+    struct Case {
+        const char* name;
+        float interval;
+        int fps;
+    } cases[] = {{"2 s at 60", 2.f, 60}, {"10 s at 60", 10.f, 60}, {"2 s at 30", 2.f, 30}, {"10 s at 30", 10.f, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> fired = fireFrames(c.interval, 0.f, std::vector<float>(60 * c.fps, 1.f / c.fps));
+        const int period = static_cast<int>(c.interval) * c.fps;
+        ASSERT_EQ(fired.size(), static_cast<size_t>(60 * c.fps / period));
+        for (size_t i = 0; i < fired.size(); ++i)
+            EXPECT_EQ(fired[i], period * static_cast<int>(i + 1)) << "firing " << i + 1;
+    }
+}
+
+TEST(SchedulerTiming, UnevenFramesKeepTheRhythmWithinAFrameAndADelayKeepsItsOvershoot) {
+    // Frames alternating 10 ms and 23.33 ms (30 fps on average), and a long 100 ms hitch now and then.
+    std::vector<float> frames;
+    for (int i = 0; i < 3600; ++i) frames.push_back(i % 97 == 96 ? 0.1f : i % 2 ? 0.01f : 0.07f / 3);
+    std::vector<double> clock{0.0};
+    for (float dt : frames) clock.push_back(clock.back() + dt);
+    const std::vector<int> fired = fireFrames(2.f, 0.5f, frames);
+    ASSERT_GE(fired.size(), 20u);
+    for (size_t i = 0; i < fired.size(); ++i) {
+        const double nominal = 0.5 + 2.0 * static_cast<double>(i);
+        const int frame = fired[i];
+        EXPECT_GE(clock[frame] + Scheduler::kTimeTolerance, nominal) << "firing " << i + 1 << " never early";
+        EXPECT_LT(clock[frame - 1], nominal) << "firing " << i + 1 << " in the frame that reached its time";
+    }
+}
+
+TEST(SchedulerTiming, HandlersAddedDuringAFrameStartInTheNextAndReplacingARunningOneIsSafe) {
+    Scheduler scheduler;
+    Ref* target = reinterpret_cast<Ref*>(0x10);
+    std::vector<std::string> journal;
+    scheduler.scheduleUpdate(target, [&](float) {
+        journal.push_back("old");
+        // Replaces the running handler: the captures of this lambda must stay alive until it returns.
+        scheduler.scheduleUpdate(target, [&](float) { journal.push_back("new"); }, false);
+        journal.push_back("old still running");
+        for (int i = 0; i < 300; ++i)
+            scheduler.schedule([](float) {}, reinterpret_cast<Ref*>(0x100 + i), 0.f, 0, 0.f, false, "more");
+    }, false);
+    scheduler.update(1.f / 60);
+    EXPECT_TRUE(scheduler.isUpdateScheduled(target));
+    EXPECT_TRUE(scheduler.isScheduled("more", reinterpret_cast<Ref*>(0x100)));
+    scheduler.update(1.f / 60);
+    EXPECT_EQ(journal, (std::vector<std::string>{"old", "old still running", "new"}));
+    EXPECT_FALSE(scheduler.isScheduled("more", reinterpret_cast<Ref*>(0x100))) << "ran once and ended";
+}
+
+TEST_F(SchedulerTest, ASequenceHandsItsOvershootOnAndCallbacksChainWithoutAFrameLost) {
+    Node* node = addNode();
+    std::vector<uint64_t> frames;
+    Director* director = Director::getInstance();
+    const uint64_t start = director->getTotalFrames();
+    // A chain like the stage's spawn timeline: each call back starts the next delay.
+    std::function<void()> next = [&] {
+        frames.push_back(director->getTotalFrames() - start);
+        if (frames.size() < 5)
+            node->runAction(Sequence::create(DelayTime::create(0.7f), CallFunc::create([&] { next(); })));
+    };
+    node->runAction(Sequence::create(DelayTime::create(0.25f), DelayTime::create(0.45f), CallFunc::create([&] { next(); })));
+    runSeconds(4.f);
+    // 0.7 s is 42 frames: frames counted from 0 in the frame the first sequence started.
+    EXPECT_EQ(frames, (std::vector<uint64_t>{42, 84, 126, 168, 210}));
 }
 
 }  // namespace

@@ -14,4 +14,6 @@ public abstract class Context {
     public abstract AssetManager getAssets();
     public abstract SharedPreferences getSharedPreferences(String name, int mode);
     public abstract void startActivity(Intent intent);
+    public abstract Context getApplicationContext();
+    public final String getString(int resId, Object... formatArgs) { throw new RuntimeException("Stub!"); }
 }

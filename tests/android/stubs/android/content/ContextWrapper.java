@@ -12,4 +12,5 @@ public class ContextWrapper extends Context {
     @Override public AssetManager getAssets() { throw new RuntimeException("Stub!"); }
     @Override public SharedPreferences getSharedPreferences(String name, int mode) { throw new RuntimeException("Stub!"); }
     @Override public void startActivity(Intent intent) { throw new RuntimeException("Stub!"); }
+    @Override public Context getApplicationContext() { throw new RuntimeException("Stub!"); }
 }

@@ -1,16 +1,23 @@
 package com.fortvale.tankbattle;
 
+import android.app.AlertDialog;
 import android.content.ActivityNotFoundException;
 import android.content.Context;
 import android.content.Intent;
 import android.content.SharedPreferences;
 import android.content.pm.PackageManager;
 import android.net.Uri;
+import android.os.Build;
 import android.os.Bundle;
 import android.util.Log;
+import android.view.DisplayCutout;
+import android.view.KeyEvent;
+import android.window.OnBackInvokedDispatcher;
 
 import java.io.File;
+import java.io.IOException;
 import java.util.UUID;
+import java.util.concurrent.CountDownLatch;
 import java.util.regex.Pattern;
 
 import org.libsdl.app.SDLActivity;
@@ -34,19 +41,27 @@ public class AppActivity extends SDLActivity {
     private static volatile AppActivity sActivity;
     private static final Object sDeviceIdLock = new Object();
 
-    private File mAssetsDir;
+    // The assets are copied on a worker thread; SDL's thread waits for it before SDL_main starts.
+    private final CountDownLatch mAssetsInstalled = new CountDownLatch(1);
+    private volatile File mAssetsDir;
+    private volatile String mAssetFailure;  // why the assets are not in place; null once they are
+    // Counted down when the failure message is closed, or the activity goes.
+    private final CountDownLatch mFailureClosed = new CountDownLatch(1);
 
     @Override
     protected void onCreate(Bundle savedInstanceState) {
         sActivity = this;
-        // Before SDLActivity.onCreate: the native side starts after it and reads the assets as files.
-        mAssetsDir = AssetInstaller.install(this);
+        installAssets();
         super.onCreate(savedInstanceState);
+        if (mBrokenLibraries) return;  // SDL shows its own message
+        keepClearOfDisplayCutout();
+        forwardBackToTheGame();
     }
 
     @Override
     protected void onDestroy() {
         if (sActivity == this) sActivity = null;
+        mFailureClosed.countDown();
         super.onDestroy();
     }
 
@@ -56,14 +71,98 @@ public class AppActivity extends SDLActivity {
         return new String[] {"SDL2", "SDL2_image", "SDL2_mixer", "SDL2_ttf", "main"};
     }
 
-    /** The native side's arguments: where the assets were copied to and where it may write. */
+    /**
+     * The native side's arguments: where the assets were copied to and where it may write. SDL
+     * asks on its own thread, just before it runs SDL_main. Without the assets there are none: the
+     * player reads why, and SDL_main refuses to start (SDL then finishes the activity).
+     */
     @Override
     protected String[] getArguments() {
-        File assets = mAssetsDir != null ? mAssetsDir : AssetInstaller.assetsDir(this);
+        try {
+            mAssetsInstalled.await();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            return new String[0];
+        }
+        if (mAssetFailure != null) {
+            showAssetFailure(mAssetFailure);
+            return new String[0];
+        }
         return new String[] {
-            "--assets", assets.getAbsolutePath(),
+            "--assets", mAssetsDir.getAbsolutePath(),
             "--writable", getFilesDir().getAbsolutePath(),
         };
+    }
+
+    private void installAssets() {
+        final Context application = getApplicationContext();
+        Thread worker = new Thread(() -> {
+            try {
+                mAssetsDir = AssetInstaller.install(application);
+            } catch (IOException | RuntimeException e) {
+                mAssetFailure = String.valueOf(e.getMessage());
+                Log.e(TAG, "The game's assets could not be installed: " + mAssetFailure);
+            } finally {
+                mAssetsInstalled.countDown();
+            }
+        }, "AssetInstaller");
+        worker.start();
+    }
+
+    /** Shows why the game cannot start and waits (on SDL's thread) until the player closes it. */
+    private void showAssetFailure(final String reason) {
+        runOnUiThread(() -> {
+            if (isFinishing()) {
+                mFailureClosed.countDown();
+                return;
+            }
+            new AlertDialog.Builder(this)
+                    .setTitle(R.string.assets_failed_title)
+                    .setMessage(getString(R.string.assets_failed_message, reason))
+                    .setCancelable(true)
+                    .setPositiveButton(R.string.close, (dialog, which) -> dialog.dismiss())
+                    .setOnDismissListener(dialog -> mFailureClosed.countDown())
+                    .show();
+        });
+        try {
+            mFailureClosed.await();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+
+    /**
+     * From targetSdk 35 the window reaches under a display cutout whatever the theme asks. SDL's
+     * surface is kept inside the safe area (the game letterboxes into it); the theme's black
+     * window background fills the rest.
+     */
+    private void keepClearOfDisplayCutout() {
+        if (Build.VERSION.SDK_INT < 28 || mLayout == null) return;
+        mLayout.setOnApplyWindowInsetsListener((view, insets) -> {
+            DisplayCutout cutout = insets.getDisplayCutout();
+            if (cutout == null) {
+                view.setPadding(0, 0, 0, 0);
+            } else {
+                view.setPadding(cutout.getSafeInsetLeft(), cutout.getSafeInsetTop(), cutout.getSafeInsetRight(),
+                        cutout.getSafeInsetBottom());
+            }
+            return insets;
+        });
+        mLayout.requestApplyInsets();
+    }
+
+    /**
+     * From Android 13 Back comes through the back dispatcher (with targetSdk 36 only there); the
+     * game gets it as the key SDL would deliver, and decides in each scene where it leads.
+     * Earlier systems deliver the key, which SDL keeps from finishing the activity
+     * (SDL_HINT_ANDROID_TRAP_BACK_BUTTON, set by the native side).
+     */
+    private void forwardBackToTheGame() {
+        if (Build.VERSION.SDK_INT < 33) return;
+        getOnBackInvokedDispatcher().registerOnBackInvokedCallback(OnBackInvokedDispatcher.PRIORITY_DEFAULT, () -> {
+            onNativeKeyDown(KeyEvent.KEYCODE_BACK);
+            onNativeKeyUp(KeyEvent.KEYCODE_BACK);
+        });
     }
 
     // ---------------------------------------------------------------------------------------------

@@ -3,8 +3,6 @@ package com.fortvale.tankbattle;
 import android.content.Context;
 import android.content.SharedPreferences;
 import android.content.pm.PackageManager;
-import android.content.res.AssetManager;
-import android.util.Log;
 
 import java.io.BufferedReader;
 import java.io.File;
@@ -21,13 +19,18 @@ import java.util.List;
  * Copies the game's assets out of the APK into the app's files folder, because the engine reads
  * plain files. The build writes asset-index.txt, one asset path per line; exactly those files are
  * copied, into a fresh folder that replaces the old one only when every file is in place. This
- * runs once per installed version of the app (the package's last-update time tells them apart).
+ * runs once per installed version of the app (the package's last-update time tells them apart),
+ * on a worker thread: it is 6 MB of files.
  */
 final class AssetInstaller {
-    private static final String TAG = "AssetInstaller";
-    private static final String INDEX = "asset-index.txt";
+    static final String INDEX = "asset-index.txt";
     private static final String PREFERENCES = "fortvale_host";
     private static final String KEY_INSTALLED_FOR = "assetsInstalledFor";
+
+    /** Where the files come from: the APK's assets on a device. */
+    interface Source {
+        InputStream open(String path) throws IOException;
+    }
 
     private AssetInstaller() {}
 
@@ -36,33 +39,46 @@ final class AssetInstaller {
         return new File(context.getFilesDir(), "Resources");
     }
 
-    /** Makes sure the assets of this version are in assetsDir; returns it. Failures are logged. */
-    static File install(Context context) {
+    /**
+     * Makes sure the assets of this version are in assetsDir and returns it. Throws, with the
+     * reason in its message, when they are not in place; the game must not start then.
+     */
+    static File install(Context context) throws IOException {
         File target = assetsDir(context);
         String version = installedVersion(context);
         SharedPreferences preferences = context.getSharedPreferences(PREFERENCES, Context.MODE_PRIVATE);
         if (version.equals(preferences.getString(KEY_INSTALLED_FOR, "")) && target.isDirectory()) return target;
+        copyAll(context.getAssets()::open, target);
+        preferences.edit().putString(KEY_INSTALLED_FOR, version).apply();
+        return target;
+    }
 
-        File staging = new File(context.getFilesDir(), "Resources.new");
-        File old = new File(context.getFilesDir(), "Resources.old");
+    /**
+     * Copies every file the index lists from `source` into `target`, through a staging folder
+     * beside it that replaces `target` only once every file is in place; returns how many files.
+     * On failure nothing half-copied is left and the previous `target` is kept as it was.
+     */
+    static int copyAll(Source source, File target) throws IOException {
+        File parent = target.getAbsoluteFile().getParentFile();
+        File staging = new File(parent, target.getName() + ".new");
+        File old = new File(parent, target.getName() + ".old");
         deleteTree(staging);
         deleteTree(old);
-        AssetManager assets = context.getAssets();
         try {
-            List<String> paths = readIndex(assets);
+            List<String> paths = readIndex(source);
             byte[] buffer = new byte[64 * 1024];
-            for (String path : paths) copy(assets, path, new File(staging, path), buffer);
+            for (String path : paths) copy(source, path, new File(staging, path), buffer);
             if (target.exists() && !target.renameTo(old)) throw new IOException("cannot move the old assets aside");
             if (!staging.renameTo(target)) throw new IOException("cannot move the new assets into place");
             deleteTree(old);
-            preferences.edit().putString(KEY_INSTALLED_FOR, version).apply();
-            Log.i(TAG, "Installed " + paths.size() + " asset files");
+            return paths.size();
         } catch (IOException e) {
-            Log.e(TAG, "Assets could not be installed: " + e.getMessage());
             deleteTree(staging);
-            if (!target.exists() && old.exists() && !old.renameTo(target)) Log.e(TAG, "The old assets are lost");
+            if (!target.exists() && old.exists() && !old.renameTo(target)) {
+                throw new IOException(e.getMessage() + "; the previous assets could not be put back", e);
+            }
+            throw e;
         }
-        return target;
     }
 
     private static String installedVersion(Context context) {
@@ -73,10 +89,9 @@ final class AssetInstaller {
         }
     }
 
-    private static List<String> readIndex(AssetManager assets) throws IOException {
+    private static List<String> readIndex(Source source) throws IOException {
         List<String> paths = new ArrayList<>();
-        try (BufferedReader reader =
-                     new BufferedReader(new InputStreamReader(assets.open(INDEX), StandardCharsets.UTF_8))) {
+        try (BufferedReader reader = new BufferedReader(new InputStreamReader(source.open(INDEX), StandardCharsets.UTF_8))) {
             String line;
             while ((line = reader.readLine()) != null) {
                 line = line.trim();
@@ -98,12 +113,14 @@ final class AssetInstaller {
         return true;
     }
 
-    private static void copy(AssetManager assets, String path, File destination, byte[] buffer) throws IOException {
+    private static void copy(Source source, String path, File destination, byte[] buffer) throws IOException {
         File parent = destination.getParentFile();
         if (parent != null && !parent.isDirectory() && !parent.mkdirs()) throw new IOException("cannot create " + parent);
-        try (InputStream in = assets.open(path); OutputStream out = new FileOutputStream(destination)) {
+        try (InputStream in = source.open(path); OutputStream out = new FileOutputStream(destination)) {
             int count;
             while ((count = in.read(buffer)) > 0) out.write(buffer, 0, count);
+        } catch (IOException e) {
+            throw new IOException("cannot copy " + path + ": " + e.getMessage(), e);
         }
     }
 
@@ -112,6 +129,7 @@ final class AssetInstaller {
         if (children != null) {
             for (File child : children) deleteTree(child);
         }
-        if (file.exists() && !file.delete()) Log.w(TAG, "Could not delete " + file);
+        // A leftover is deleted again before the next copy; nothing depends on it being gone now.
+        file.delete();
     }
 }
