@@ -59,10 +59,10 @@ function cachedBuilds(page) {
 }
 
 /** Polls `predicate` in the page (surviving the page's own reloads) until it holds. */
-async function until(page, predicate, what, timeoutMs = 20000) {
+async function until(page, predicate, what, argument = null, timeoutMs = 20000) {
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
-    if (await page.evaluate(predicate).catch(() => false)) return;
+    if (await page.evaluate(predicate, argument).catch(() => false)) return;
     await page.waitForTimeout(50);
   }
   const workers = await page.evaluate(async () => {
@@ -76,10 +76,20 @@ async function until(page, predicate, what, timeoutMs = 20000) {
 const onTitle = (page, what) => until(page, () => typeof Module !== 'undefined' && Module.calledRun &&
                                                   Module.fortvaleState().scene === 'MainMenuScene', what);
 
-test('after one visit the page is installable and reaches the title with the server gone', async () => {
-  const server = await serve(BUILD_DIR);
+/** Runs `body(server, page)` against a server of `folder` in a fresh browser context; both go after. */
+async function withPage(folder, body) {
+  const server = await serve(folder);
   const context = await browser.newContext();
-  const page = await openPage(context);
+  try {
+    await body(server, await openPage(context));
+  } finally {
+    await context.close();
+    await server.close();
+  }
+}
+
+test('after one visit the page is installable and reaches the title with the server gone', () => withPage(BUILD_DIR, async (server, page) => {
+  const context = page.context();
   await page.goto(server.url);
   await onTitle(page, 'the title screen online');
 
@@ -106,14 +116,10 @@ test('after one visit the page is installable and reaches the title with the ser
   await page.reload();
   await onTitle(page, 'the title screen offline');
   assert.deepEqual(page.errors, []);
-  await context.close();
-});
+}));
 
-test('a new build on the server replaces the cached one', async () => {
-  const folder = await deployCopy('site');
-  const server = await serve(folder);
-  const context = await browser.newContext();
-  const page = await openPage(context);
+test('a new build on the server replaces the cached one', async () => withPage(await deployCopy('site'), async (server, page) => {
+  const folder = join(scratch, 'site');
   await page.goto(server.url);
   await onTitle(page, 'the first build');
   const [first] = Object.keys(await cachedBuilds(page));
@@ -123,14 +129,15 @@ test('a new build on the server replaces the cached one', async () => {
   await writeFile(join(folder, 'index.html'), html.replace('<head>', '<head>\n<meta name="fortvale-build" content="second">'));
   writeServiceWorker(folder);
 
-  // The next visit finds the new build. Its worker takes over while the page is still loading, or,
-  // once the game runs, waits, fetched whole, for the visit after: never in the middle of a game.
+  // The next visit finds the new build. It takes over while the page is still loading, or, once
+  // the game runs, is kept, fetched whole, for the visit after: never in the middle of a game.
   const isSecond = () => page.evaluate(() => document.querySelector('meta[name="fortvale-build"]') !== null);
   await page.reload();
   await onTitle(page, 'the title on the next visit');
-  await until(page, async () => document.querySelector('meta[name="fortvale-build"]') !== null ||
-                                !!(await navigator.serviceWorker.getRegistration()).waiting,
-              'the second build served or waiting');
+  await until(page, async (oldCache) => document.querySelector('meta[name="fortvale-build"]') !== null ||
+                                        !!(await navigator.serviceWorker.getRegistration()).waiting ||
+                                        !(await caches.keys()).includes(oldCache),
+              'the second build served, waiting or active', first);
   if (!(await isSecond())) {
     await page.reload();
     await onTitle(page, 'the title on the visit after');
@@ -142,10 +149,9 @@ test('a new build on the server replaces the cached one', async () => {
 
   // What is cached now is the second build, whole: offline, it is what comes up.
   await server.close();
-  await context.setOffline(true);
+  await page.context().setOffline(true);
   await page.reload();
   await onTitle(page, 'the second build offline');
   assert.ok(await isSecond(), 'the second build is served offline');
   assert.deepEqual(page.errors, []);
-  await context.close();
-});
+}));
