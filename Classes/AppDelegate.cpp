@@ -9,6 +9,7 @@
 #include "engine/core/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TextureCache.h"
+#include "engine/storage/FileUtils.h"
 
 #if defined(__ANDROID__)
 #include <android/log.h>
@@ -53,6 +54,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     const std::array<uint32_t, 4> textureKey{FORTVALE_TEXTURE_KEY_WORDS};
     TextureCache::getInstance()->setEncryptionKey(textureKey);
+
+    // Nothing writes yet: what a killed save or icon download left behind can go.
+    FileUtils::getInstance()->removeStaleTemporaryFiles();
 
     Scene* scene = LoadingScene::scene();
     if (!scene) {

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <string>
+#include <unordered_set>
+
 #include "GameAds.h"
 #include "MoreGame.h"
 #include "MyUtils.h"
@@ -11,6 +14,7 @@
 #include "engine/core/Touch.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/net/HttpResponse.h"
+#include "engine/scene/ImageDecoder.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TextureCache.h"
@@ -26,6 +30,13 @@ const char* const kFont = "fonts/bahamas.ttf";
 void stretchTo(Node* node, float width, float height) {
     const Size& size = node->getContentSize();
     if (size.width > 0 && size.height > 0) node->setScale(width / size.width, height / size.height);
+}
+
+// Icon files some row is fetching right now: rows that name the same icon wait for that one
+// request instead of each sending their own.
+std::unordered_set<std::string>& filesBeingFetched() {
+    static std::unordered_set<std::string> files;
+    return files;
 }
 
 // Size and modification time of a file in one number; -1 when it cannot be read.
@@ -47,7 +58,9 @@ GameLayerItem* GameLayerItem::createAds(GameAds* game, const Color4B& color) {
     return item;
 }
 
-GameLayerItem::~GameLayerItem() = default;
+GameLayerItem::~GameLayerItem() {
+    if (iconRequestInFlight) filesBeingFetched().erase(iconFile);
+}
 
 bool GameLayerItem::initWith(GameAds* record, const Color4B& color) {
     if (!record) {
@@ -119,8 +132,10 @@ void GameLayerItem::checkIcon(float dt) {
         retryWait -= dt;
         return;
     }
+    if (filesBeingFetched().count(iconFile)) return;
     if (MyUtils::getRequest(iconUrl, iconFile, this, &GameLayerItem::onImageDownloaded)) {
         iconRequestInFlight = true;
+        filesBeingFetched().insert(iconFile);
     } else {
         unschedule("iconCheck");  // not an address that will ever be fetched
     }
@@ -128,11 +143,19 @@ void GameLayerItem::checkIcon(float dt) {
 
 void GameLayerItem::onImageDownloaded(HttpClient*, HttpResponse* response) {
     iconRequestInFlight = false;
+    filesBeingFetched().erase(iconFile);
     if (!response || !response->isSucceed()) {
         retryWait = kIconRetrySeconds;
         return;
     }
     const std::vector<char>* body = response->getResponseData();
+    // Only an image that can be shown becomes the file: an existing file counts as fetched.
+    if (!ImageDecoder::canDecode(body->data(), body->size())) {
+        ENGINE_LOG_WARNING("Icon for '%s' is not an image the game can show; not written",
+                           MyUtils::base_name(iconFile).c_str());
+        retryWait = kIconRetrySeconds;
+        return;
+    }
     if (!FileUtils::getInstance()->writeToFile(body->data(), body->size(), response->getHttpRequest()->getTag()))
         retryWait = kIconRetrySeconds;
 }

@@ -12,10 +12,12 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/net/HttpResponse.h"
 #include "engine/net/JsonReader.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/scene/ImageDecoder.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -71,6 +73,8 @@ void LoadingScene::reloadSound() {
 }
 
 void LoadingScene::startConfigurationChain() {
+    chainStart = std::chrono::steady_clock::now();
+    schedule([this](float) { checkDeadline(); }, 0.f, "chainDeadline");
     requestParams = MyUtils::formatRequestParams(Settings::getPackageId(), Context::getInstance()->deviceId);
     if (!getRequestNewGame(Settings::getConfigUrl(), requestParams)) getBackupLink();
 }
@@ -188,8 +192,14 @@ void LoadingScene::onImageDownloaded(HttpClient*, HttpResponse* response) {
         ENGINE_LOG_DEBUG("No Response");
     } else {
         const std::vector<char>* body = response->getResponseData();
+        const std::string& path = response->getHttpRequest()->getTag();
+        // A file counts as fetched for good, so only an image the rows can show is written.
         // Atomic: a failed write leaves no half file that would count as fetched later.
-        FileUtils::getInstance()->writeToFile(body->data(), body->size(), response->getHttpRequest()->getTag());
+        if (ImageDecoder::canDecode(body->data(), body->size()))
+            FileUtils::getInstance()->writeToFile(body->data(), body->size(), path);
+        else
+            ENGINE_LOG_WARNING("Icon for '%s' is not an image the game can show (%zu bytes); not written",
+                               MyUtils::base_name(path).c_str(), body->size());
     }
     nextIcon();
 }
@@ -203,9 +213,26 @@ void LoadingScene::nextIcon() {
     downloadImage(pendingIcons.front());
 }
 
+double LoadingScene::secondsSinceChainStart() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - chainStart).count();
+}
+
+void LoadingScene::checkDeadline() {
+    double deadline = Settings::getChainDeadlineSeconds();
+    if (handedOver || secondsSinceChainStart() < deadline) return;
+    // What has arrived stays in the context; icons still missing are fetched by the panel's rows.
+    ENGINE_LOG_WARNING("Configuration chain still waiting after %.1f s; starting with what has arrived (%zu icon(s) "
+                       "not fetched)", deadline, pendingIcons.size());
+    pendingIcons.clear();
+    goToGame();
+}
+
 void LoadingScene::goToGame() {
     if (handedOver) return;
     handedOver = true;
+    unschedule("chainDeadline");
+    // A request still on its way (the deadline passed) is of no use to anyone now.
+    HttpClient::getInstance()->cancelRequestsFor(this);
     Context* context = Context::getInstance();
     NativeUtils::initTracker(context->analyticId);
     NativeUtils::initOneSignal(context->pushAppId, context->pushSenderId, context->country, context->ip);

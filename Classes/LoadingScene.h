@@ -1,8 +1,10 @@
 // The first scene: shows the splash while the context gets its defaults, the sprite sheet and the
 // sound effects load and the host is asked for the device identifier; from its first frame it
-// runs the configuration chain, which always ends in the hand-over to the main menu.
+// runs the configuration chain, which always ends in the hand-over to the main menu, at the latest
+// when the chain's deadline (Settings::getChainDeadlineSeconds) passes.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -67,11 +69,15 @@ private:
     void startConfigurationChain();
     /// Drops the first pending address, then goes on with the next one or hands over.
     void nextIcon();
+    /// Each frame while the chain runs: hands over with what has arrived once the deadline passes.
+    void checkDeadline();
+    double secondsSinceChainStart() const;
     /// The body of a successful response as text; empty for a failed one.
     static std::string successfulText(engine::HttpResponse* response, const char* what);
 
     std::vector<std::string> pendingIcons;
     std::string requestParams;
     bool handedOver = false;
+    std::chrono::steady_clock::time_point chainStart;  // wall clock: the deadline holds however frames run
     bool storedConfigUsed = false;  // the fail path has processed "GameListAds" already
 };

@@ -131,10 +131,12 @@ void MainMenuScene::onPlayGame() {
 void MainMenuScene::onMoreGame() {
     SoundManager::playEffect(EFFECT_CLICK);
     UserDefault* defaults = UserDefault::getInstance();
-    if (!defaults->getBoolForKey("plusshow", false)) {
+    // The once-only flag is spent only when a package is actually handed over: a start without
+    // a configuration keeps it for a later one that has a package.
+    Context* context = Context::getInstance();
+    if (!context->plusPackage.empty() && !defaults->getBoolForKey("plusshow", false)) {
         defaults->setBoolForKey("plusshow", true);
-        Context* context = Context::getInstance();
-        if (!context->plusPackage.empty()) NativeUtils::openGooglePlus(context->plusPackage);
+        NativeUtils::openGooglePlus(context->plusPackage);
     }
     Context::getInstance()->showMoreGame();
 }

@@ -1,5 +1,6 @@
 #include "MyUtils.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "BuildSettings.h"
@@ -42,6 +43,8 @@ bool MyUtils::getRequest(const std::string& url, const std::string& tag, engine:
     engine::HttpClient* client = engine::HttpClient::getInstance();
     client->setTimeoutForConnect(connectTimeout);
     client->setTimeoutForRead(readTimeout);
+    client->setTimeoutForTotal(kTotalTimeoutSeconds);
+    client->setMinimumSpeed(kMinBytesPerSecond);
     client->setCaFile(Settings::getCaFile());
     auto* request = new engine::HttpRequest();
     request->setRequestType(engine::HttpRequest::Type::GET);
@@ -97,6 +100,8 @@ std::string MyUtils::iconFilePath(const std::string& iconUrl) {
     // The settings store shares the folder: a remote name must not replace it (or the copies of a
     // corrupt one kept beside it).
     if (startsWithIgnoreCase(name, "userdefault.xml")) return "";
+    // Nor one that the clean-up at start takes for a temporary file.
+    if (engine::FileUtils::isTemporaryFileName(name)) return "";
     return engine::FileUtils::getInstance()->getWritablePath() + name;
 }
 
@@ -136,9 +141,10 @@ MyUtils::ConfigResult MyUtils::readConfiguration(const std::string& text, Contex
         ENGINE_LOG_WARNING("Configuration document is not a JSON object; ignored");
         return ConfigResult::REJECTED;
     }
-    int code = JsonReader::getInt(document, "code", 1);
-    if (code <= 0) {
-        ENGINE_LOG_WARNING("Configuration document has code %d; ignored", code);
+    // Compared as the number it is: -1e10 must not wrap to a positive int, 0.5 must not truncate to 0.
+    double code = JsonReader::getNumber(document, "code", 1);
+    if (!(code > 0)) {
+        ENGINE_LOG_WARNING("Configuration document has code %g; ignored", code);
         return ConfigResult::REJECTED;
     }
 
@@ -153,18 +159,22 @@ MyUtils::ConfigResult MyUtils::readConfiguration(const std::string& text, Contex
 
     const rapidjson::Value* games = JsonReader::getArray(document, "moreGame");
     if (!games) return ConfigResult::ACCEPTED;  // absent, or another type (warned): no games
-    size_t index = 0;
-    for (const rapidjson::Value& element : games->GetArray()) {
+    rapidjson::SizeType count = games->Size();
+    if (count > kMaxListedGames)
+        ENGINE_LOG_WARNING("Configuration lists %u games; only the first %zu are read", count, kMaxListedGames);
+    for (rapidjson::SizeType index = 0; index < count && index < kMaxListedGames; ++index) {
+        const rapidjson::Value& element = (*games)[index];
         if (!element.IsObject()) {
-            ENGINE_LOG_WARNING("Configuration \"moreGame\" element %zu is not an object; skipped", index++);
+            ENGINE_LOG_WARNING("Configuration \"moreGame\" element %u is not an object; skipped", index);
             continue;
         }
-        ++index;
         std::string icon = JsonReader::getString(element, "icon", "");
         context.listGame.push_back(new GameAds(JsonReader::getString(element, "name", ""),
                                                JsonReader::getString(element, "packageName", ""), icon,
                                                JsonReader::getString(element, "description", "")));
-        pendingIcons.push_back(icon);
+        if (pendingIcons.size() < kMaxIconsPerStart &&
+            std::find(pendingIcons.begin(), pendingIcons.end(), icon) == pendingIcons.end())
+            pendingIcons.push_back(icon);
     }
     return ConfigResult::ACCEPTED;
 }

@@ -14,9 +14,18 @@ class MyUtils {
 public:
     MyUtils() = delete;
 
-    /// Time-outs of every request made here, in seconds.
+    /// Time-outs of every request made here, in seconds, and the slowest transfer kept: chosen for
+    /// a slow mobile network (a 2G link moves 4-20 KB/s, a configuration is a few KB, an icon tens
+    /// of KB), so only a server that stalls or trickles is cut off.
     static constexpr int kConnectTimeoutSeconds = 5;
-    static constexpr int kReadTimeoutSeconds = 10;
+    static constexpr int kReadTimeoutSeconds = 10;   ///< no byte at all for this long
+    static constexpr int kTotalTimeoutSeconds = 20;  ///< the whole request
+    static constexpr long kMinBytesPerSecond = 256;  ///< on average over kReadTimeoutSeconds
+
+    /// Promoted games taken from one document, and icons the loading chain fetches per start (each
+    /// distinct address once); the panel's rows fetch the rest themselves.
+    static constexpr size_t kMaxListedGames = 50;
+    static constexpr size_t kMaxIconsPerStart = 16;
 
     /// Sends a GET for `url` with `tag` through the shared client, its response going to `handler`
     /// on `target` (held weakly). Sets the client's time-outs and CA file first. Only http:// and
@@ -32,7 +41,8 @@ public:
                               (target->*method)(client, response);
                           });
     }
-    /// Shorter time-outs for tests (seconds, at least 1); resetTimeouts() goes back to 5 s and 10 s.
+    /// Shorter time-outs for tests (seconds, at least 1; the total stays 20 s); resetTimeouts() goes
+    /// back to 5 s and 10 s.
     static void setTimeouts(int connectSeconds, int readSeconds);
     static void resetTimeouts();
 
@@ -68,8 +78,9 @@ public:
     };
     /// Reads a configuration document into `context`: keys without regard to letter case, the first
     /// occurrence of a key counts, absent members (and members of another type, with a warning)
-    /// take their defaults. Each promoted game is appended to `context.listGame` and its icon
-    /// address to `pendingIcons`. Never throws; anything the document holds is safe to pass.
+    /// take their defaults. The first kMaxListedGames promoted games are appended to
+    /// `context.listGame`; their icon addresses go to `pendingIcons`, each distinct one once, at
+    /// most kMaxIconsPerStart in all. Never throws; anything the document holds is safe to pass.
     static ConfigResult readConfiguration(const std::string& text, Context& context,
                                           std::vector<std::string>& pendingIcons);
 };

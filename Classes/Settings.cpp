@@ -8,6 +8,7 @@ struct Values {
     std::string backupLinkUrl = FORTVALE_BACKUP_LINK_URL;
     std::string caFile;
     std::string packageId = FORTVALE_PACKAGE_ID;
+    double chainDeadlineSeconds = 8.0;
 };
 
 Values& values() {
@@ -23,4 +24,6 @@ void Settings::setBackupLinkUrl(const std::string& url) { values().backupLinkUrl
 const std::string& Settings::getCaFile() { return values().caFile; }
 void Settings::setCaFile(const std::string& path) { values().caFile = path; }
 const std::string& Settings::getPackageId() { return values().packageId; }
+double Settings::getChainDeadlineSeconds() { return values().chainDeadlineSeconds; }
+void Settings::setChainDeadlineSeconds(double seconds) { values().chainDeadlineSeconds = seconds > 0 ? seconds : 8.0; }
 void Settings::reset() { values() = Values(); }

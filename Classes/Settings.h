@@ -19,6 +19,10 @@ public:
     static void setCaFile(const std::string& path);
     /// The app's own Android package identifier (request parameter "p").
     static const std::string& getPackageId();
+    /// Wall-clock seconds from the start of the configuration chain to the main menu, whatever
+    /// the servers do (8 by default; tests shorten it).
+    static double getChainDeadlineSeconds();
+    static void setChainDeadlineSeconds(double seconds);
     /// Back to the build settings.
     static void reset();
 };

@@ -87,7 +87,8 @@ struct CurlHttpTransport::Transfer {
     }
 
     // Aborts on shutdown, and measures the read time-out as "no byte for that long once the request
-    // has gone out"; curl's own low-speed check stays on as a backstop, but it averages over seconds.
+    // has gone out". That restarts on every byte, so curl's low-speed check (the minimum speed,
+    // averaged over the same time) is what ends a server that trickles.
     static int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
         auto* self = static_cast<Transfer*>(user);
         if (self->abort->load()) return 1;
@@ -132,6 +133,15 @@ void CurlHttpTransport::start(HttpTransferSpec spec) {
         }
         for (auto& item : failed) fail(std::move(item), "HTTP transport could not start");
     }
+}
+
+void CurlHttpTransport::cancel(std::uint64_t id) {
+    if (_shutDown || !_multi) return;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _cancelled.push_back(id);
+    }
+    curl_multi_wakeup(multiOf(_multi));
 }
 
 void CurlHttpTransport::shutdown() {
@@ -182,7 +192,9 @@ CurlHttpTransport::Transfer* CurlHttpTransport::begin(HttpTransferSpec spec) {
     set(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(s.maxRedirects)));
     set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
     set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, s.connectTimeoutMs));
-    set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
+    set(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, s.totalTimeoutMs));
+    // The stall detector below restarts on every byte; this average ends a trickle.
+    set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, s.minBytesPerSecond));
     set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, s.readTimeoutSeconds));
     set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.maxBodySize)));
     set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
@@ -243,6 +255,7 @@ void CurlHttpTransport::run() {
     std::deque<HttpTransferSpec> waiting;
     std::vector<Transfer*> active;
     for (;;) {
+        std::vector<std::uint64_t> cancelled;
         {
             std::lock_guard<std::mutex> lock(_mutex);
             if (_stopping) break;
@@ -250,6 +263,20 @@ void CurlHttpTransport::run() {
                 waiting.push_back(std::move(_incoming.front()));
                 _incoming.pop_front();
             }
+            cancelled.swap(_cancelled);
+        }
+        // Taken under the same lock as the incoming transfers: a cancelled id is waiting, active,
+        // or already reported (the client then drops its report).
+        for (std::uint64_t id : cancelled) {
+            waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                                         [id](const HttpTransferSpec& spec) { return spec.id == id; }),
+                          waiting.end());
+            auto found = std::find_if(active.begin(), active.end(), [id](Transfer* t) { return t->spec.id == id; });
+            if (found == active.end()) continue;
+            curl_multi_remove_handle(multi, (*found)->easy);
+            curl_easy_cleanup((*found)->easy);
+            delete *found;
+            active.erase(found);
         }
         while (active.size() < kMaxActiveTransfers && !waiting.empty()) {
             if (Transfer* transfer = begin(std::move(waiting.front()))) active.push_back(transfer);

@@ -1,6 +1,7 @@
 // The libcurl transport: one worker thread drives a curl multi handle, so several transfers run at
 // once and each is reported in the order it finished. Safe defaults: http/https only (redirects
-// too), TLS peer and host verification, connect time-out, stall detector, body size limit.
+// too), TLS peer and host verification, connect and total time-outs, stall detector, minimum
+// speed, body size limit.
 #pragma once
 
 #include "engine/net/HttpTransport.h"
@@ -9,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace engine {
 
@@ -18,6 +20,7 @@ public:
     ~CurlHttpTransport() override;
 
     void start(HttpTransferSpec spec) override;
+    void cancel(std::uint64_t id) override;
     void shutdown() override;
 
     /// Transfers that run at the same time; later ones wait in line (their time-outs start when
@@ -36,6 +39,7 @@ private:
     void* _multi = nullptr;  // CURLM*, kept opaque so that this header needs no curl include
     std::mutex _mutex;
     std::deque<HttpTransferSpec> _incoming;  // guarded by _mutex
+    std::vector<std::uint64_t> _cancelled;   // guarded by _mutex
     bool _stopping = false;                  // guarded by _mutex
     bool _shutDown = false;                  // engine thread only
     std::atomic<bool> _abort{false};         // read by curl's progress callback

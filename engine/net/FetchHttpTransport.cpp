@@ -58,6 +58,9 @@ struct FetchHttpTransport::Transfer {
     double startedAt = 0;      // ms, emscripten_get_now()
     double lastActivity = 0;   // ms; the last time bytes (or the headers) arrived
     bool responding = false;   // headers received: the connect time-out no longer applies
+    std::uint64_t received = 0;     // body bytes so far
+    double speedWindowStart = 0;    // ms; start of the window the minimum speed is measured over
+    std::uint64_t speedWindowBytes = 0;  // `received` at that start
     long status = -1;          // from the headers; the fetch's own field is only valid once done
     bool done = false;         // reported; callbacks that the close itself raises are ignored
 };
@@ -95,11 +98,22 @@ void FetchHttpTransport::start(HttpTransferSpec spec) {
     attr.onprogress = &FetchHttpTransport::onProgress;
     attr.onreadystatechange = &FetchHttpTransport::onReadyStateChange;
     attr.userData = transfer.get();
-    transfer->startedAt = transfer->lastActivity = emscripten_get_now();
+    transfer->startedAt = transfer->lastActivity = transfer->speedWindowStart = emscripten_get_now();
     Transfer* raw = transfer.release();
     _active.emplace(raw->spec.id, raw);
     // The callbacks run later, from the browser's event loop, never inside this call.
     raw->fetch = emscripten_fetch(&attr, raw->spec.url.c_str());
+    updateWatch();
+}
+
+void FetchHttpTransport::cancel(std::uint64_t id) {
+    auto found = _active.find(id);
+    if (found == _active.end()) return;
+    Transfer* transfer = found->second;
+    _active.erase(found);
+    transfer->done = true;  // closing an unfinished fetch calls onError: not reported
+    if (transfer->fetch) closeFetch(transfer->fetch);
+    delete transfer;
     updateWatch();
 }
 
@@ -169,6 +183,7 @@ void FetchHttpTransport::onProgress(emscripten_fetch_t* fetch) {
     transfer->responding = true;
     transfer->lastActivity = emscripten_get_now();
     std::uint64_t received = fetch->dataOffset + fetch->numBytes;
+    transfer->received = received;
     if (fetch->totalBytes > received) received = fetch->totalBytes;  // the announced length
     if (received > transfer->spec.maxBodySize)
         transfer->owner->abort(transfer, "body larger than " + std::to_string(transfer->spec.maxBodySize) + " bytes");
@@ -188,6 +203,25 @@ void FetchHttpTransport::onWatch(void* self) {
     std::vector<std::pair<Transfer*, std::string>> expired;
     for (auto& entry : transport->_active) {
         Transfer* transfer = entry.second;
+        const HttpTransferSpec& spec = transfer->spec;
+        double window = 1000.0 * static_cast<double>(spec.readTimeoutSeconds);
+        if (now - transfer->startedAt >= static_cast<double>(spec.totalTimeoutMs)) {
+            expired.emplace_back(transfer, "total time-out after " + std::to_string(spec.totalTimeoutMs) + " ms");
+            continue;
+        }
+        // The speed is measured once the response has begun; before that the connect time-out holds.
+        if (!transfer->responding) transfer->speedWindowStart = now;
+        if (now - transfer->speedWindowStart >= window) {
+            // The same rule as curl's minimum speed: too few bytes over a whole window ends a trickle
+            // that the stall check (which restarts on every byte) would let run.
+            std::uint64_t bytes = transfer->received - transfer->speedWindowBytes;
+            if (static_cast<double>(bytes) < static_cast<double>(spec.minBytesPerSecond) * spec.readTimeoutSeconds) {
+                expired.emplace_back(transfer, "slower than " + std::to_string(spec.minBytesPerSecond) + " bytes/s");
+                continue;
+            }
+            transfer->speedWindowStart = now;
+            transfer->speedWindowBytes = transfer->received;
+        }
         if (!transfer->responding && now - transfer->startedAt >= static_cast<double>(transfer->spec.connectTimeoutMs)) {
             expired.emplace_back(transfer, "connect time-out after " + std::to_string(transfer->spec.connectTimeoutMs) + " ms");
         } else if (transfer->responding &&

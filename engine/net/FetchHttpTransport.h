@@ -21,6 +21,7 @@ public:
     ~FetchHttpTransport() override;
 
     void start(HttpTransferSpec spec) override;
+    void cancel(std::uint64_t id) override;
     void shutdown() override;
 
     /// How often the time-outs of running transfers are checked, in milliseconds.

@@ -60,6 +60,8 @@ void HttpClient::send(HttpRequest* request) {
     spec.url = request->getUrl();
     spec.connectTimeoutMs = static_cast<long>(_connectTimeoutSeconds) * 1000;
     spec.readTimeoutSeconds = _readTimeoutSeconds;
+    spec.totalTimeoutMs = static_cast<long>(_totalTimeoutSeconds) * 1000;
+    spec.minBytesPerSecond = _minBytesPerSecond;
     spec.maxBodySize = _maxBodySize;
     spec.maxRedirects = _maxRedirects;
     spec.caFile = _caFile;
@@ -81,6 +83,36 @@ void HttpClient::setTimeoutForRead(int seconds) {
         return;
     }
     _readTimeoutSeconds = seconds;
+}
+
+void HttpClient::setTimeoutForTotal(int seconds) {
+    if (seconds < 1) {
+        ENGINE_LOG_WARNING("HttpClient: total time-out %d s ignored, keeping %d s", seconds, _totalTimeoutSeconds);
+        return;
+    }
+    _totalTimeoutSeconds = seconds;
+}
+
+void HttpClient::setMinimumSpeed(long bytesPerSecond) {
+    if (bytesPerSecond < 1) {
+        ENGINE_LOG_WARNING("HttpClient: minimum speed %ld B/s ignored, keeping %ld B/s", bytesPerSecond,
+                           _minBytesPerSecond);
+        return;
+    }
+    _minBytesPerSecond = bytesPerSecond;
+}
+
+void HttpClient::cancelRequestsFor(Ref* target) {
+    if (!target) return;
+    for (auto entry = _inFlight.begin(); entry != _inFlight.end();) {
+        if (!entry->second->isBoundTo(target)) {
+            ++entry;
+            continue;
+        }
+        _transport->cancel(entry->first);
+        entry->second->release();
+        entry = _inFlight.erase(entry);
+    }
 }
 
 void HttpClient::setMaxRedirects(int count) {

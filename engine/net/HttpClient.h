@@ -15,6 +15,7 @@
 namespace engine {
 
 class HttpRequest;
+class Ref;
 
 class HttpClient {
 public:
@@ -34,6 +35,13 @@ public:
     /// Seconds without any received byte, once the request is out, after which it fails. Default 60.
     void setTimeoutForRead(int seconds);
     int getTimeoutForRead() const { return _readTimeoutSeconds; }
+    /// Seconds the whole request may take, connection included. Default 60.
+    void setTimeoutForTotal(int seconds);
+    int getTimeoutForTotal() const { return _totalTimeoutSeconds; }
+    /// Average bytes per second below which a transfer fails once it has been that slow for the
+    /// read time-out: a server that trickles a byte now and then cannot hold a request. Default 1.
+    void setMinimumSpeed(long bytesPerSecond);
+    long getMinimumSpeed() const { return _minBytesPerSecond; }
     /// A CA bundle file (PEM) trusted besides the system's CA directory; empty for none. Peer and
     /// host verification are always on.
     void setCaFile(const std::string& path) { _caFile = path; }
@@ -50,6 +58,10 @@ public:
     /// whose callback target has been destroyed is dropped. Requests sent from a callback are
     /// delivered in a later call.
     void dispatchResponses();
+
+    /// Abandons every request whose response is bound to `target`: transfers stop, no callback
+    /// runs, and they no longer count as pending. For a target that is done waiting (a deadline).
+    void cancelRequestsFor(Ref* target);
 
     /// Requests sent and not yet delivered.
     std::size_t getPendingCount() const { return _inFlight.size(); }
@@ -73,6 +85,8 @@ private:
 
     int _connectTimeoutSeconds = 30;
     int _readTimeoutSeconds = 60;
+    int _totalTimeoutSeconds = 60;
+    long _minBytesPerSecond = 1;
     std::string _caFile;
     std::size_t _maxBodySize = 4u << 20;
     int _maxRedirects = 5;

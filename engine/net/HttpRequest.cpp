@@ -8,6 +8,10 @@ void HttpRequest::setResponseCallback(Ref* target, ResponseCallback callback) {
     _targetAlive = target ? target->getAliveToken() : nullptr;
 }
 
+bool HttpRequest::isBoundTo(Ref* target) const {
+    return target && _hasTarget && _targetAlive && _targetAlive == target->getAliveToken();
+}
+
 bool HttpRequest::deliverResponse(HttpClient* client, HttpResponse* response) const {
     if (!_callback) return false;
     if (_hasTarget && !(_targetAlive && *_targetAlive)) return false;

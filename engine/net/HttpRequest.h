@@ -50,6 +50,9 @@ public:
                             });
     }
 
+    /// Whether the response is bound to `target` (false for a null target).
+    bool isBoundTo(Ref* target) const;
+
     /// Runs the callback unless its target is gone; true when it ran. Called by HttpClient.
     bool deliverResponse(HttpClient* client, HttpResponse* response) const;
 

@@ -19,6 +19,8 @@ struct HttpTransferSpec {
     std::string url;
     long connectTimeoutMs = 30000;
     long readTimeoutSeconds = 60;   ///< a stall of this long with no bytes fails the transfer
+    long totalTimeoutMs = 60000;    ///< the whole transfer, connection included
+    long minBytesPerSecond = 1;     ///< slower than this on average over readTimeoutSeconds fails it
     std::size_t maxBodySize = 4u << 20;
     int maxRedirects = 5;
     std::string caFile;             ///< extra CA bundle; empty means the system's only
@@ -41,6 +43,8 @@ public:
     virtual ~HttpTransport() = default;
     /// Queues a transfer; returns at once.
     virtual void start(HttpTransferSpec spec) = 0;
+    /// Abandons one transfer: it is stopped and never reported. Unknown or finished ids are ignored.
+    virtual void cancel(std::uint64_t id) = 0;
     /// Abandons every transfer and waits for the transport's own work to end. No completion is
     /// reported once this returns. Idempotent.
     virtual void shutdown() = 0;

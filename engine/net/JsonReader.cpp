@@ -3,6 +3,8 @@
 #include "engine/base/Log.h"
 
 #include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/stream.h>
 
 #include <cmath>
 #include <cstring>
@@ -34,6 +36,41 @@ const char* typeName(const rapidjson::Value& value) {
     return "unknown";
 }
 
+// Forwards the reader's events to the document, stopping the parse when arrays and objects nest
+// deeper than JsonReader::MAX_DEPTH.
+struct DepthLimitedHandler {
+    explicit DepthLimitedHandler(rapidjson::Document& target) : document(target) {}
+    rapidjson::Document& document;
+    int depth = 0;
+    bool tooDeep = false;
+
+    bool enter() {
+        if (++depth <= JsonReader::MAX_DEPTH) return true;
+        tooDeep = true;
+        return false;
+    }
+    bool Null() { return document.Null(); }
+    bool Bool(bool b) { return document.Bool(b); }
+    bool Int(int i) { return document.Int(i); }
+    bool Uint(unsigned u) { return document.Uint(u); }
+    bool Int64(int64_t i) { return document.Int64(i); }
+    bool Uint64(uint64_t u) { return document.Uint64(u); }
+    bool Double(double d) { return document.Double(d); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy) { return document.RawNumber(text, length, copy); }
+    bool String(const char* text, rapidjson::SizeType length, bool copy) { return document.String(text, length, copy); }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document.Key(text, length, copy); }
+    bool StartObject() { return enter() && document.StartObject(); }
+    bool EndObject(rapidjson::SizeType members) {
+        --depth;
+        return document.EndObject(members);
+    }
+    bool StartArray() { return enter() && document.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) {
+        --depth;
+        return document.EndArray(elements);
+    }
+};
+
 void warnType(const char* key, const rapidjson::Value& value, const char* expected) {
     ENGINE_LOG_WARNING("JSON member \"%s\" is %s, expected %s; using the default", key, typeName(value), expected);
 }
@@ -41,10 +78,28 @@ void warnType(const char* key, const rapidjson::Value& value, const char* expect
 }  // namespace
 
 bool JsonReader::parse(const char* text, rapidjson::Document& document, const char* what) {
-    document.Parse(text ? text : "");
-    if (document.HasParseError()) {
-        ENGINE_LOG_ERROR("JSON parse error in %s at offset %zu: %s", what ? what : "JSON text",
-                         document.GetErrorOffset(), rapidjson::GetParseError_En(document.GetParseError()));
+    // The reader runs iteratively (no recursion on the call stack) and the handler refuses to go
+    // deeper than MAX_DEPTH, so that neither parsing nor anything that later walks the tree
+    // recursively can exhaust the stack.
+    rapidjson::StringStream stream(text ? text : "");
+    DepthLimitedHandler handler(document);
+    rapidjson::Reader reader;
+    rapidjson::ParseResult result;
+    auto generate = [&](rapidjson::Document&) {
+        result = reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler);
+        return !result.IsError();
+    };
+    document.SetNull();
+    document.Populate(generate);
+    if (result.IsError()) {
+        document.SetNull();
+        if (handler.tooDeep) {
+            ENGINE_LOG_ERROR("JSON parse error in %s at offset %zu: nested deeper than %d levels",
+                             what ? what : "JSON text", result.Offset(), MAX_DEPTH);
+        } else {
+            ENGINE_LOG_ERROR("JSON parse error in %s at offset %zu: %s", what ? what : "JSON text", result.Offset(),
+                             rapidjson::GetParseError_En(result.Code()));
+        }
         return false;
     }
     return true;
@@ -86,6 +141,16 @@ int JsonReader::getInt(const rapidjson::Value& object, const char* key, int fall
                            static_cast<int>(truncated));
     }
     return static_cast<int>(truncated);
+}
+
+double JsonReader::getNumber(const rapidjson::Value& object, const char* key, double fallback) {
+    const rapidjson::Value* value = findMemberIgnoreCase(object, key);
+    if (!value) return fallback;
+    if (!value->IsNumber()) {
+        warnType(key, *value, "a number");
+        return fallback;
+    }
+    return value->GetDouble();
 }
 
 std::string JsonReader::getString(const rapidjson::Value& object, const char* key, const std::string& fallback) {

@@ -10,10 +10,13 @@ namespace engine {
 
 class JsonReader {
 public:
+    /// Deepest nesting of arrays and objects accepted; the game's documents nest three or four.
+    static constexpr int MAX_DEPTH = 64;
+
     /// Parses `text` as C text: it ends at its first zero byte, so a body with a zero byte in the
     /// middle is read only up to it. Anything after the document (other than white space) is an
-    /// error. On failure logs "JSON parse error in <what> at offset N: <reason>" and returns false;
-    /// `document` then holds no usable value.
+    /// error, and so is nesting deeper than MAX_DEPTH. On failure logs "JSON parse error in <what>
+    /// at offset N: <reason>" and returns false; `document` is then null.
     static bool parse(const char* text, rapidjson::Document& document, const char* what = "JSON text");
     static bool parse(const std::string& text, rapidjson::Document& document, const char* what = "JSON text");
 
@@ -29,6 +32,9 @@ public:
     /// reads as 2, -2.7 as -2) with a warning; a number outside int range gives the fallback. A
     /// string such as "5" is not a number and gives the fallback.
     static int getInt(const rapidjson::Value& object, const char* key, int fallback);
+    /// Any JSON number as a double, whatever its size or fraction (integers beyond 2^53 rounded);
+    /// the fallback for other types, with a warning.
+    static double getNumber(const rapidjson::Value& object, const char* key, double fallback);
     /// The whole string, zero bytes from "\u0000" escapes included.
     static std::string getString(const rapidjson::Value& object, const char* key, const std::string& fallback);
     /// Only JSON true and false; 0, 1 and "true" give the fallback.

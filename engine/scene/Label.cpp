@@ -116,6 +116,18 @@ void Label::setDimensions(float width, float height) {
     updateLayout();
 }
 
+namespace {
+// The first `limit` UTF-8 code points of `text` (continuation bytes do not count as starts).
+std::string leadingCharacters(const std::string& text, size_t limit) {
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool starts = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (starts && characters++ == limit) return text.substr(0, i);
+    }
+    return text;
+}
+}  // namespace
+
 void Label::render(float pixelsPerPoint) {
     if (!_dirty && pixelsPerPoint == _renderedScale) return;
     _dirty = false;
@@ -133,10 +145,16 @@ void Label::render(float pixelsPerPoint) {
                                            : _hAlignment == TextHAlignment::RIGHT ? TTF_WRAPPED_ALIGN_RIGHT
                                                                                   : TTF_WRAPPED_ALIGN_LEFT);
             // Rendered white; the node's colour tints it when drawn.
-            SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(_font, _text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+            std::string shown = leadingCharacters(_text, MAX_RENDERED_CHARACTERS);
+            if (shown.size() < _text.size() && !_reportedClipped) {
+                _reportedClipped = true;
+                ENGINE_LOG_WARNING("Label text of %zu bytes drawn up to its first %zu characters", _text.size(),
+                                   MAX_RENDERED_CHARACTERS);
+            }
+            SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(_font, shown.c_str(), SDL_Color{255, 255, 255, 255}, 0);
             if (surface) {
                 _textSize = Size(static_cast<float>(surface->w) / pixelsPerPoint, static_cast<float>(surface->h) / pixelsPerPoint);
-                _texture = Texture2D::createWithSurface(surface, _text);
+                _texture = Texture2D::createWithSurface(surface, shown);
                 if (_texture) _texture->retain();
             }
         }

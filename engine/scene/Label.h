@@ -24,6 +24,10 @@ public:
 
     bool initWithFont(const std::string& text, const std::string& fontPath, float fontSize);
 
+    /// Text beyond this many characters (UTF-8 code points) is kept but not drawn: the rendered
+    /// image of a label costs bounded memory, whatever a remote document puts in it.
+    static constexpr size_t MAX_RENDERED_CHARACTERS = 256;
+
     void setString(const std::string& text);
     const std::string& getString() const { return _text; }
     void setTextColor(const Color4B& color);
@@ -59,6 +63,7 @@ private:
     TextHAlignment _hAlignment = TextHAlignment::LEFT;
     TextVAlignment _vAlignment = TextVAlignment::TOP;
     bool _dirty = true;
+    bool _reportedClipped = false;  // the clipping warning is written once per label
 };
 
 }  // namespace engine

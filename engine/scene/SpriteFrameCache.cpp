@@ -1,5 +1,6 @@
 #include "engine/scene/SpriteFrameCache.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -55,6 +56,21 @@ const Value& member(const ValueMap& map, const char* key) {
 std::string directoryOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Largest coordinate a frame may use, in pixels: far beyond any texture the engine loads, and small
+// enough that the renderer's float-to-int conversions of it (scaled for the screen) cannot overflow.
+constexpr float kMaxGeometry = 16384.f;
+
+bool isSane(float value) { return std::isfinite(value) && std::fabs(value) <= kMaxGeometry; }
+
+// NaN, infinities, huge values and empty or negative sizes are refused here, once, rather than
+// reaching the drawing code.
+bool isSaneFrame(const Rect& rect, const Vec2& offset, const Size& originalSize) {
+    for (float value : {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, offset.x, offset.y,
+                        originalSize.width, originalSize.height})
+        if (!isSane(value)) return false;
+    return rect.size.width > 0 && rect.size.height > 0 && originalSize.width >= 0 && originalSize.height >= 0;
 }
 
 // One frame entry, in the layout of the sheet's format; false when a field is missing or malformed.
@@ -150,7 +166,8 @@ bool SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
     parsed.reserve(frames.size());
     for (const auto& entry : frames) {
         Parsed frame{entry.first, {}, false, {}, {}};
-        if (!readFrame(entry.second.asValueMap(), format, frame.rect, frame.rotated, frame.offset, frame.originalSize)) {
+        if (!readFrame(entry.second.asValueMap(), format, frame.rect, frame.rotated, frame.offset, frame.originalSize) ||
+            !isSaneFrame(frame.rect, frame.offset, frame.originalSize)) {
             ENGINE_LOG_ERROR("Sprite sheet for '%s': frame '%s' is malformed", textureFile.c_str(), entry.first.c_str());
             return false;
         }

@@ -1,8 +1,9 @@
 #include "engine/scene/TextureCache.h"
 
-#include <SDL_image.h>
+#include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/scene/ImageDecoder.h"
 #include "engine/scene/Texture2D.h"
 #include "engine/storage/FileUtils.h"
 
@@ -25,10 +26,15 @@ Texture2D* TextureCache::addImage(const std::string& fileName) {
         if (_reportedMissing.insert(fileName).second) ENGINE_LOG_ERROR("Image not found: '%s'", fileName.c_str());
         return nullptr;
     }
-    SDL_Surface* surface = IMG_Load(path.c_str());
+    std::vector<uint8_t> bytes;
+    if (!FileUtils::getInstance()->getContents(path, bytes)) {
+        if (_reportedMissing.insert(fileName).second) ENGINE_LOG_ERROR("Image '%s' cannot be read", fileName.c_str());
+        return nullptr;
+    }
+    // One line per file, like a missing one; the decoder says why.
+    SDL_Surface* surface = ImageDecoder::decode(bytes.data(), bytes.size(), fileName, _reportedMissing.count(fileName) == 0);
     if (!surface) {
-        if (_reportedMissing.insert(fileName).second)
-            ENGINE_LOG_ERROR("Image '%s' cannot be decoded: %s", fileName.c_str(), IMG_GetError());
+        _reportedMissing.insert(fileName);
         return nullptr;
     }
     Texture2D* texture = Texture2D::createWithSurface(surface, fileName);

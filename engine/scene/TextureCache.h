@@ -15,7 +15,8 @@ class TextureCache {
 public:
     static TextureCache* getInstance();
 
-    /// The texture of an image file (PNG, JPEG) found through the search paths; nullptr, with one
+    /// The texture of an image file (PNG or JPEG, at most ImageDecoder::MAX_SIDE pixels a side; the
+    /// size is checked before decoding) found through the search paths; nullptr, with one
     /// log line naming the file, when it is missing or not an image.
     Texture2D* addImage(const std::string& fileName);
     void removeAllTextures();

@@ -1,5 +1,6 @@
 #include "engine/storage/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -240,8 +241,9 @@ bool FileUtils::writeToFile(const void* data, size_t size, const std::string& fu
         ENGINE_LOG_ERROR("FileUtils: cannot write '%s': not an absolute file path", fullPath.c_str());
         return false;
     }
-    // mkstemp in the target's own folder: rename() is atomic only within one file system.
-    std::string temp = fullPath + ".tmp-XXXXXX";
+    // mkstemp in the target's own folder: rename() is atomic only within one file system. The
+    // name does not grow with the target's, so any name that fits the file system can be written.
+    std::string temp = parentFolder(fullPath) + "/" + kTemporaryPrefix + "XXXXXX";
     std::vector<char> pattern(temp.begin(), temp.end());
     pattern.push_back('\0');
     int fd = ::mkstemp(pattern.data());
@@ -279,6 +281,28 @@ bool FileUtils::writeToFile(const void* data, size_t size, const std::string& fu
     BrowserStorage::fileChanged(fullPath);
 #endif
     return true;
+}
+
+bool FileUtils::isTemporaryFileName(const std::string& name) {
+    if (name.compare(0, std::strlen(kTemporaryPrefix), kTemporaryPrefix) == 0) return true;
+    // Earlier versions named their temporary files "<target>.tmp-XXXXXX".
+    size_t at = name.rfind(".tmp-");
+    return at != std::string::npos && at > 0 && name.size() - at == 11;
+}
+
+int FileUtils::removeStaleTemporaryFiles() const {
+    std::string folder = getWritablePath();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(dir)) {
+        if (isTemporaryFileName(entry->d_name)) stale.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : stale) removed += removeFile(folder + name) ? 1 : 0;
+    if (removed > 0) ENGINE_LOG("Removed %d temporary file(s) left by an interrupted write", removed);
+    return removed;
 }
 
 bool FileUtils::removeFile(const std::string& fullPath) const {

@@ -60,6 +60,14 @@ public:
     bool writeStringToFile(const std::string& text, const std::string& fullPath) const;
     bool writeToFile(const void* data, size_t size, const std::string& fullPath) const;
 
+    /// Temporary files of writeToFile start with this; no other file should.
+    static constexpr const char* kTemporaryPrefix = ".fortvale-tmp-";
+    /// Whether `name` is one writeToFile uses (or an earlier version used) for its temporary files.
+    static bool isTemporaryFileName(const std::string& name);
+    /// Removes the temporary files that writes interrupted by a kill or a power loss left in the
+    /// writable folder. Call at start, before anything writes. Returns how many were removed.
+    int removeStaleTemporaryFiles() const;
+
     /// Removes a regular file; false when it did not exist or could not be removed.
     bool removeFile(const std::string& fullPath) const;
     /// Renames (moves) within one file system, replacing `to` when it exists.

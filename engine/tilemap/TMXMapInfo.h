@@ -19,10 +19,11 @@ namespace engine {
 
 class TMXMapInfo {
 public:
-    /// Largest accepted map or layer side, in tiles.
-    static constexpr int MAX_MAP_SIDE = 1024;
-    /// Largest accepted number of cells over all layers of one map.
-    static constexpr size_t MAX_TOTAL_CELLS = 16u * 1024u * 1024u;
+    /// Largest accepted map or layer side, in tiles: ten times the game's 26 x 26 stages, while a
+    /// built map node (one quad per cell) stays a few megabytes.
+    static constexpr int MAX_MAP_SIDE = 256;
+    /// Largest accepted number of cells over all layers of one map (four full-size layers).
+    static constexpr size_t MAX_TOTAL_CELLS = 4u * 256u * 256u;
 
     /// Reads `tmxFile` (found through FileUtils) and the external tilesets it names; nullptr when
     /// anything is missing or malformed.

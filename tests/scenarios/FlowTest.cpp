@@ -52,8 +52,13 @@ void launch(AppDelegate& delegate) {
 }
 
 TEST_F(FlowTest, StartUpShowsTheLoadingSceneThenTheMenuWhenTheConfigurationChainEnds) {
+    // What saves and icon downloads killed halfway left behind goes at start; the rest stays.
+    writeFile("writable/UserDefault.xml.tmp-a1b2c3", "<half");
+    writeFile("writable/.fortvale-tmp-Q9w8e7", "PNG half");
+    writeFile("writable/icon.png", "kept");
     AppDelegate delegate;
     launch(delegate);
+    EXPECT_EQ(listFolder(path("writable")), (std::vector<std::string>{"icon.png"}));
     GLContextAttrs attrs = GLView::getGLContextAttrs();
     EXPECT_EQ(attrs.alphaBits, 8);
     EXPECT_EQ(attrs.depthBits, 24);
@@ -139,7 +144,8 @@ TEST_F(FlowTest, FromTheMenuToTheStageSelectionAndIntoTheBattle) {
     tapNode(mainMenuItem(1));  // "More Game": no games listed, nothing opens
     runFrames(1);
     EXPECT_EQ(sceneName(), "MainMenuScene");
-    EXPECT_TRUE(UserDefault::getInstance()->getBoolForKey("plusshow", false));
+    EXPECT_FALSE(UserDefault::getInstance()->getBoolForKey("plusshow", false))
+        << "no package was handed over, so the once-only flag is kept for a start that has one";
 
     tapNode(mainMenuItem(0));
     EXPECT_EQ(sceneName(), "LevelScene");

@@ -21,6 +21,7 @@
 #include "engine/jni/JniHelper.h"
 #include "engine/net/HttpClient.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/Button.h"
@@ -199,6 +200,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TouchCase{"ends_outside_the_row", {{-355, 0}, {-365, 0}, {-365, 0}}, false},
                       TouchCase{"a_drag_that_scrolls_the_list", {{0, 0}, {0, 30}, {0, 60}, {0, 60}}, false}),
     [](const ::testing::TestParamInfo<TouchCase>& param) { return std::string(param.param.name); });
+
+TEST_F(MoreGameJvmTest, ThePlusPackageIsHandedOverOnceAndOnlyWhenThereIsOne) {
+    runScene(MainMenuScene::createScene());
+    runSeconds(2.1f);
+    auto* menu = dynamic_cast<Menu*>(currentLayer<MainMenuScene>()->getContainer()->getChildByTag(MainMenuScene::kMenuTag));
+    ASSERT_NE(menu, nullptr);
+    Node* moreGame = menu->getChildren().at(1);
+    RecordingHost::drainCalls();
+    UserDefault* defaults = UserDefault::getInstance();
+
+    tapNode(moreGame);  // a start without a configuration: nothing to hand over
+    EXPECT_EQ(RecordingHost::drainCalls(), Calls{});
+    EXPECT_FALSE(defaults->getBoolForKey("plusshow", false)) << "the once-only flag is kept";
+
+    Context::getInstance()->plusPackage = "com.pub.plus";
+    tapNode(moreGame);
+    EXPECT_EQ(RecordingHost::drainCalls(), Calls{"openGooglePlus(com.pub.plus)"});
+    EXPECT_TRUE(defaults->getBoolForKey("plusshow", false));
+    tapNode(moreGame);
+    EXPECT_EQ(RecordingHost::drainCalls(), Calls{}) << "once since installation";
+}
 
 TEST_F(MoreGameJvmTest, TouchingTheCloseButtonStartsClosingAtOnce) {
     addGame("com.pub.a", "Alpha");

@@ -26,10 +26,13 @@
 #include "support/GameTest.h"
 #include "support/HttpTestServer.h"
 #include "support/JvmFixture.h"
+#include "support/ServerFixtures.h"
 
 namespace {
 
 using testsupport::RecordingHost;
+using testsupport::replaceAll;
+using testsupport::sampleIcon;
 using Route = HttpTestServer::Route;
 using Calls = std::vector<std::string>;
 
@@ -68,6 +71,12 @@ const std::string kGood = "{" + kHeader +
                           R"("packageName":"com.pub.b","description":"Beta game"}]})";
 const std::string kStored =
     R"({"code":3,"country":"DE","ip":"192.0.2.9","moreGame":[{"icon":"$WEB/icons/s.png","packageName":"com.pub.s"}]})";
+
+// Real images: only a body the game can show is written as an icon.
+const std::string kPngA = sampleIcon("brick-rush.png");
+const std::string kPngB = sampleIcon("jungle-run.png");
+const std::string kPngS = sampleIcon("sky-patrol.png");
+const std::string kPngOther = sampleIcon("star-miner.png");
 
 struct ChainCase {
     explicit ChainCase(std::string caseName) : name(std::move(caseName)) {}
@@ -111,12 +120,12 @@ std::vector<ChainCase> chainCases() {
     {
         ChainCase c("happy_path_with_icons");
         c.web["/rest/config"] = body(kGood);
-        c.web["/icons/a.png"] = body("PNG-A");
-        c.web["/icons/b.png"] = body("PNG-B");
+        c.web["/icons/a.png"] = body(kPngA);
+        c.web["/icons/b.png"] = body(kPngB);
         c.values = remoteValues();
         c.packages = {"com.pub.a", "com.pub.b"};
         c.webTargets = {kConfigTarget, "/icons/a.png", "/icons/b.png"};
-        c.files = {{"a.png", "PNG-A"}, {"b.png", "PNG-B"}};
+        c.files = {{"a.png", kPngA}, {"b.png", kPngB}};
         c.logLines = {"process json"};
         cases.push_back(c);
     }
@@ -142,14 +151,14 @@ std::vector<ChainCase> chainCases() {
         ChainCase c("config_404_then_backup_configuration");
         c.web["/rest/config"] = status(404, kGood);
         c.web["/backup/config.json"] = body(kGood);
-        c.web["/icons/a.png"] = body("PNG-A");
-        c.web["/icons/b.png"] = body("PNG-B");
+        c.web["/icons/a.png"] = body(kPngA);
+        c.web["/icons/b.png"] = body(kPngB);
         backupTo(c, "$WEB/backup/config.json?x=1");
         c.values = remoteValues();
         c.packages = {"com.pub.a", "com.pub.b"};
         c.webTargets = {kConfigTarget, "/backup/config.json?x=1", "/icons/a.png", "/icons/b.png"};
         c.secureTargets = {"/domain.txt"};
-        c.files = {{"a.png", "PNG-A"}, {"b.png", "PNG-B"}};
+        c.files = {{"a.png", kPngA}, {"b.png", kPngB}};
         cases.push_back(c);
     }
     {
@@ -157,13 +166,13 @@ std::vector<ChainCase> chainCases() {
         c.web["/rest/config"] = status(500, kGood);
         c.secure["/domain.txt"] = status(500, R"({"url":"$WEB/backup"})");
         c.stored = kStored;
-        c.web["/icons/s.png"] = body("PNG-S");
+        c.web["/icons/s.png"] = body(kPngS);
         c.values.country = "DE";
         c.values.ip = "192.0.2.9";
         c.packages = {"com.pub.s"};
         c.webTargets = {kConfigTarget, "/icons/s.png"};
         c.secureTargets = {"/domain.txt"};
-        c.files = {{"s.png", "PNG-S"}};
+        c.files = {{"s.png", kPngS}};
         cases.push_back(c);
     }
     for (const auto& [caseName, text] : std::vector<std::pair<std::string, std::string>>{
@@ -179,12 +188,12 @@ std::vector<ChainCase> chainCases() {
     {
         ChainCase c("zero_byte_in_the_middle_ends_the_text");
         c.web["/rest/config"] = body(kGood + std::string("\0", 1) + "not json at all");
-        c.web["/icons/a.png"] = body("PNG-A");
-        c.web["/icons/b.png"] = body(std::string("B\0B", 3));
+        c.web["/icons/a.png"] = body(kPngA);
+        c.web["/icons/b.png"] = body(kPngB);
         c.values = remoteValues();
         c.packages = {"com.pub.a", "com.pub.b"};
         c.webTargets = {kConfigTarget, "/icons/a.png", "/icons/b.png"};
-        c.files = {{"a.png", "PNG-A"}, {"b.png", std::string("B\0B", 3)}};  // icon bodies are taken whole
+        c.files = {{"a.png", kPngA}, {"b.png", kPngB}};  // icon bodies (zero bytes and all) are taken whole
         cases.push_back(c);
     }
     {
@@ -194,11 +203,25 @@ std::vector<ChainCase> chainCases() {
         c.logLines = {"process json", "JSON parse error"};
         cases.push_back(c);
     }
-    for (const char* code : {"0", "-4"}) {
-        ChainCase c(std::string("code_") + (code[0] == '-' ? "negative" : "zero"));
+    for (const auto& [caseName, code] : std::vector<std::pair<std::string, std::string>>{
+             {"code_zero", "0"}, {"code_negative", "-4"}, {"code_huge_negative", "-10000000000"},
+             {"code_negative_fraction", "-0.5"}}) {
+        ChainCase c(caseName);
         c.web["/rest/config"] = body(R"({"code":)" + std::string(code) +
                                      R"(,"country":"VN","analyticId":"UA-X","moreGame":[{"icon":"$WEB/icons/a.png"}]})");
         c.webTargets = {kConfigTarget};
+        cases.push_back(c);
+    }
+    for (const auto& [caseName, code] : std::vector<std::pair<std::string, std::string>>{
+             {"code_fraction_above_zero_is_accepted", "0.5"}, {"code_huge_is_accepted", "1e300"}}) {
+        ChainCase c(caseName);
+        c.web["/rest/config"] = body(R"({"code":)" + code + R"(,"country":"VN","moreGame":[{"icon":"$WEB/icons/a.png",)"
+                                     R"("packageName":"com.pub.a"}]})");
+        c.web["/icons/a.png"] = body(kPngA);
+        c.values.country = "VN";
+        c.packages = {"com.pub.a"};
+        c.webTargets = {kConfigTarget, "/icons/a.png"};
+        c.files = {{"a.png", kPngA}};
         cases.push_back(c);
     }
     {
@@ -207,24 +230,24 @@ std::vector<ChainCase> chainCases() {
             R"({"code":1,"country":5,"ip":["x"],"adsType":"7","adsPosition":2.9,"bannerId":null,"analyticId":"UA-T",)"
             R"("moreGame":[{"icon":7,"name":"N","packageName":"com.pub.n","description":3},"not an object",)"
             R"({"icon":"$WEB/icons/t.png","packageName":false}]})");
-        c.web["/icons/t.png"] = body("PNG-T");
+        c.web["/icons/t.png"] = body(kPngOther);
         c.values.analyticId = "UA-T";
         c.values.adsPosition = 2;
         c.packages = {"com.pub.n", ""};
         c.webTargets = {kConfigTarget, "/icons/t.png"};
-        c.files = {{"t.png", "PNG-T"}};
+        c.files = {{"t.png", kPngOther}};
         cases.push_back(c);
     }
     {
         ChainCase c("case_insensitive_keys_first_occurrence_counts");
         c.web["/rest/config"] = body(R"({"CODE":1,"Country":"FR","country":"XX","IP":"1.1.1.1","code":0,)"
                                      R"("MOREGAME":[{"ICON":"$WEB/icons/c.png","PackageName":"com.pub.c"}]})");
-        c.web["/icons/c.png"] = body("PNG-C");
+        c.web["/icons/c.png"] = body(kPngOther);
         c.values.country = "FR";
         c.values.ip = "1.1.1.1";
         c.packages = {"com.pub.c"};
         c.webTargets = {kConfigTarget, "/icons/c.png"};
-        c.files = {{"c.png", "PNG-C"}};
+        c.files = {{"c.png", kPngOther}};
         cases.push_back(c);
     }
     {
@@ -265,10 +288,10 @@ std::vector<ChainCase> chainCases() {
         ChainCase c("two_games_share_an_icon_name");
         c.web["/rest/config"] = body(R"({"code":1,"moreGame":[{"icon":"$WEB/x/same.png","packageName":"com.pub.x"},)"
                                      R"({"icon":"$WEB/y\\same.png","packageName":"com.pub.y"}]})");
-        c.web["/x/same.png"] = body("PNG-X");
+        c.web["/x/same.png"] = body(kPngOther);
         c.packages = {"com.pub.x", "com.pub.y"};
         c.webTargets = {kConfigTarget, "/x/same.png"};
-        c.files = {{"same.png", "PNG-X"}};
+        c.files = {{"same.png", kPngOther}};
         cases.push_back(c);
     }
     {
@@ -286,11 +309,11 @@ std::vector<ChainCase> chainCases() {
             R"({"icon":"..","packageName":"bare"},)"
             R"({"icon":"$WEB/icons/ok.png","packageName":"ok"}]})");
         for (const char* path : {"/icons/", "/icons/.", "/icons/..", "/icons/UserDefault.xml", "/icons/ok.png"})
-            c.web[path] = body("ICON");
-        c.web["/icons/" + longName] = body("ICON");
+            c.web[path] = body(kPngOther);
+        c.web["/icons/" + longName] = body(kPngOther);
         c.packages = {"empty", "dot", "dotdot", "nul", "control", "long", "settings", "bare", "ok"};
         c.webTargets = {kConfigTarget, "/icons/ok.png"};
-        c.files = {{"ok.png", "ICON"}};
+        c.files = {{"ok.png", kPngOther}};
         cases.push_back(c);
     }
     {
@@ -298,10 +321,10 @@ std::vector<ChainCase> chainCases() {
         c.web["/rest/config"] = body(R"({"code":1,"moreGame":[{"icon":"file:///etc/hostname","packageName":"file"},)"
                                      R"({"icon":"ftp://127.0.0.1/x.png","packageName":"ftp"},)"
                                      R"({"icon":"$WEB/icons/ok.png","packageName":"ok"}]})");
-        c.web["/icons/ok.png"] = body("ICON");
+        c.web["/icons/ok.png"] = body(kPngOther);
         c.packages = {"file", "ftp", "ok"};
         c.webTargets = {kConfigTarget, "/icons/ok.png"};
-        c.files = {{"ok.png", "ICON"}};
+        c.files = {{"ok.png", kPngOther}};
         cases.push_back(c);
     }
     {
@@ -310,14 +333,14 @@ std::vector<ChainCase> chainCases() {
         toFile.redirect = "file:///etc/hostname";
         c.web["/rest/config"] = toFile;
         c.web["/icons/a.png"] = toFile;
-        c.web["/icons/b.png"] = body("PNG-B");
+        c.web["/icons/b.png"] = body(kPngB);
         backupTo(c, "$WEB/backup/config.json");
         c.web["/backup/config.json"] = body(kGood);
         c.values = remoteValues();
         c.packages = {"com.pub.a", "com.pub.b"};
         c.webTargets = {kConfigTarget, "/backup/config.json", "/icons/a.png", "/icons/b.png"};
         c.secureTargets = {"/domain.txt"};
-        c.files = {{"b.png", "PNG-B"}};
+        c.files = {{"b.png", kPngB}};
         c.logLines = {"No Response"};
         cases.push_back(c);
     }
@@ -326,13 +349,13 @@ std::vector<ChainCase> chainCases() {
         c.web["/rest/config"] = status(404);
         backupTo(c, "file:///etc/hostname");
         c.stored = kStored;
-        c.web["/icons/s.png"] = body("PNG-S");
+        c.web["/icons/s.png"] = body(kPngS);
         c.values.country = "DE";
         c.values.ip = "192.0.2.9";
         c.packages = {"com.pub.s"};
         c.webTargets = {kConfigTarget, "/icons/s.png"};
         c.secureTargets = {"/domain.txt"};
-        c.files = {{"s.png", "PNG-S"}};
+        c.files = {{"s.png", kPngS}};
         cases.push_back(c);
     }
     for (const auto& [caseName, stored] : std::vector<std::pair<std::string, std::string>>{
@@ -351,7 +374,7 @@ std::vector<ChainCase> chainCases() {
         ChainCase c("failed_icons_leave_no_file_and_keep_the_games");
         c.web["/rest/config"] = body(kGood);
         c.web["/icons/a.png"] = status(404, "missing");
-        Route cut = body("PNG-B");
+        Route cut = body(kPngB);
         cut.stallSeconds = 4;  // past the read time-out, mid-transfer
         c.web["/icons/b.png"] = cut;
         c.values = remoteValues();
@@ -377,12 +400,6 @@ std::vector<ChainCase> chainCases() {
         cases.push_back(c);
     }
     return cases;
-}
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
 }
 
 class ConfigChainJvmTest : public engine::testing::GameTest, public ::testing::WithParamInterface<ChainCase> {

@@ -140,6 +140,8 @@ void HttpTestServer::writeRoutes() {
         writer.Double(route.stallSeconds);
         writer.Key("chunked");
         writer.Bool(route.chunked);
+        writer.Key("trickle");
+        writer.Double(route.trickleSeconds);
         writer.EndObject();
     }
     writer.EndObject();

@@ -24,6 +24,7 @@ public:
         double delaySeconds = 0;                 ///< wait before the status line
         double stallSeconds = 0;                 ///< wait after the headers, before the body
         bool chunked = false;                    ///< chunked encoding, no Content-Length
+        double trickleSeconds = 0;               ///< > 0: the body byte by byte, this far apart
     };
 
     explicit HttpTestServer(Scheme scheme = Scheme::HTTP);

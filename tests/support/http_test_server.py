@@ -11,7 +11,9 @@ server. Format:
                         "redirect": "/other",        # sets Location
                         "delay": 0.0,                # seconds before the status line
                         "stall": 0.0,                # seconds after the headers, before the body
-                        "chunked": false}}}          # chunked transfer encoding, no Content-Length
+                        "chunked": false,            # chunked transfer encoding, no Content-Length
+                        "trickle": 0.0}}}            # > 0: the body one byte at a time, this many
+                                                     # seconds apart
 
 Routes match the path without its query; other paths get 404 "not found". When it listens the
 server prints "LISTENING <port>" on standard output. With --request-log every request is appended
@@ -62,7 +64,13 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.flush()
         time.sleep(float(route.get("stall", 0)))
-        if chunked:
+        trickle = float(route.get("trickle", 0))
+        if trickle > 0:
+            for index in range(len(body)):
+                self.wfile.write(body[index:index + 1])
+                self.wfile.flush()
+                time.sleep(trickle)
+        elif chunked:
             step = 64 * 1024
             for start in range(0, len(body), step):
                 piece = body[start:start + step]

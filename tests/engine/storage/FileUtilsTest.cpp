@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -186,6 +188,28 @@ TEST_F(FileUtilsTest, FoldersAreCreatedRecursivelyAndFilesRemovedAndRenamed) {
     EXPECT_FALSE(files->removeFile(path("a/b/moved.txt")));
     EXPECT_FALSE(files->removeFile(path("a/b")));  // folders are not removed by it
     EXPECT_TRUE(std::filesystem::is_directory(path("a/b")));
+}
+
+TEST_F(FileUtilsTest, AnyNameThatFitsTheFileSystemCanBeWritten) {
+    // The temporary name does not grow with the target's, so 255 bytes (NAME_MAX) still fit.
+    for (std::size_t length : {245u, 251u, 255u}) {
+        std::string target = files->getWritablePath() + std::string(length - 4, 'n') + ".png";
+        EXPECT_TRUE(files->writeStringToFile("icon", target)) << length;
+        EXPECT_EQ(readFile(target), "icon");
+    }
+    EXPECT_EQ(listFolder(path("writable")).size(), 3u) << "no temporary file left behind";
+}
+
+TEST_F(FileUtilsTest, StaleTemporaryFilesAreRemovedAndNothingElse) {
+    const std::vector<std::string> stale = {".fortvale-tmp-a1B2c3", "UserDefault.xml.tmp-Xy12Zq", "icon.png.tmp-000000"};
+    const std::vector<std::string> kept = {"UserDefault.xml", "icon.png", "notes.tmp-1", ".tmp-abcdef", "x.tmp-abcdefg"};
+    for (const std::string& name : stale) writeFile("writable/" + name, "half");
+    for (const std::string& name : kept) writeFile("writable/" + name, "whole");
+    EXPECT_EQ(files->removeStaleTemporaryFiles(), 3);
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listFolder(path("writable")), expected);
+    EXPECT_EQ(files->removeStaleTemporaryFiles(), 0);
 }
 
 }  // namespace

@@ -312,7 +312,7 @@ const MalformedCase kMalformedCases[] = {
     {"AbsurdHeight", "csv", swap("width=\"4\" height=\"3\" tilewidth", "width=\"4\" height=\"100000\" tilewidth"), "height='100000'"},
     {"WidthNotANumber", "csv", swap("width=\"4\" height=\"3\" tilewidth", "width=\"4x\" height=\"3\" tilewidth"), "width='4x'"},
     {"MissingTileHeight", "csv", swap(" tileheight=\"16\" infinite", " infinite"), "no tileheight"},
-    {"LayerTooWide", "csv", swap("name=\"ground\" width=\"4\"", "name=\"ground\" width=\"1025\""), "width='1025'"},
+    {"LayerTooWide", "csv", swap("name=\"ground\" width=\"4\"", "name=\"ground\" width=\"257\""), "width='257'"},
     {"OpacityOutOfRange", "csv", swap("opacity=\"0.5\"", "opacity=\"2\""), "opacity 2 is outside"},
     {"CsvTooFewCells", "csv", swap("1,1,2147483651,1610612738", "1,1,2147483651"), "11 csv values, expected 12"},
     {"CsvTooManyCells", "csv", swap("1,1,2147483651,1610612738", "1,1,2147483651,1610612738,1"), "more than 12 csv values"},

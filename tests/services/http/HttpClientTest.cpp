@@ -171,6 +171,13 @@ protected:
         route.delaySeconds = 0.5;
         route.body = "slow";
         server->setRoute("/slow", route);
+        route = {};
+        route.body = std::string(40, 't');
+        route.trickleSeconds = 0.1;  // 10 bytes/s: a byte well within every stall limit
+        server->setRoute("/trickle", route);
+        route.body = std::string(4000, 't');
+        route.trickleSeconds = 0.001;  // about 1 KB/s for four seconds
+        server->setRoute("/steady", route);
         std::string error;
         ASSERT_TRUE(server->start(&error)) << error;
     }
@@ -184,6 +191,7 @@ protected:
         HttpClient* client = HttpClient::getInstance();
         client->setTimeoutForConnect(2);
         client->setTimeoutForRead(1);
+        client->setMinimumSpeed(64);
     }
     // Every test starts from a fresh client with its default settings.
     void TearDown() override { HttpClient::destroyInstance(); }
@@ -255,6 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"body_one_over_limit", "/kib", 1023, false, 200, "", "body larger than"},
         RouteCase{"stall_before_headers", "/stall-headers", 0, false, -1, "", ""},
         RouteCase{"stall_after_headers", "/stall-body", 0, false, 200, "", ""},
+        RouteCase{"trickle_below_the_minimum_speed_fails", "/trickle", 0, false, 200, "", "too slow"},
         RouteCase{"refused_connection", "refused:/ok", 0, false, -1, "", ""},
         RouteCase{"file_scheme_refused", "file:///etc/passwd", 0, false, -1, "", ""},
         RouteCase{"other_scheme_refused", "dict://127.0.0.1:{port}/ok", 0, false, -1, "", ""},
@@ -381,6 +390,39 @@ TEST_F(HttpClientTest, SettingsApplyToRequestsSentAfterThem) {
     EXPECT_FALSE(limited.succeed);
     EXPECT_TRUE(unlimited.succeed);
     EXPECT_EQ(unlimited.body.size(), 1024u);
+}
+
+TEST_F(HttpClientTest, TheTotalTimeOutEndsATransferThatKeepsMoving) {
+    HttpClient* client = HttpClient::getInstance();
+    client->setTimeoutForRead(2);
+    Outcome steady = fetch(server->getUrl("/steady"));
+    EXPECT_TRUE(steady.succeed) << "above the minimum speed and never stalled: " << steady.error;
+    client->setTimeoutForTotal(1);
+    Outcome cut = fetch(server->getUrl("/steady"));
+    EXPECT_FALSE(cut.succeed);
+    EXPECT_NE(cut.error.find("timed out"), std::string::npos) << cut.error;
+}
+
+TEST_F(HttpClientTest, CancelledRequestsStopAndNeverCallBack) {
+    HttpClient* client = HttpClient::getInstance();
+    client->setTimeoutForRead(30);
+    bool destroyed = false;
+    bool requestDestroyed = false;
+    auto* waiting = new Target(&destroyed);
+    auto* other = new Target();
+    sendGet(server->getUrl("/stall-long"), waiting, [waiting](HttpClient* c, HttpResponse* r) { waiting->onResponse(c, r); },
+            new TrackedRequest(&requestDestroyed));
+    sendGet(server->getUrl("/slow"), other, [other](HttpClient* c, HttpResponse* r) { other->onResponse(c, r); });
+    client->cancelRequestsFor(waiting);
+    EXPECT_TRUE(requestDestroyed) << "the client let go of the cancelled request";
+    EXPECT_EQ(client->getPendingCount(), 1u);
+    ASSERT_TRUE(pumpUntil([&] { return other->outcome.delivered; }));
+    EXPECT_TRUE(other->outcome.succeed) << "requests of other targets go on";
+    EXPECT_FALSE(waiting->outcome.delivered);
+    EXPECT_EQ(client->getPendingCount(), 0u);
+    waiting->release();
+    other->release();
+    EXPECT_TRUE(destroyed);
 }
 
 TEST_F(HttpClientTest, RedirectLimitZeroFollowsNoRedirect) {

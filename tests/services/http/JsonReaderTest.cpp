@@ -153,4 +153,52 @@ TEST_F(JsonReaderTest, GivesArraysOnlyWhenTheMemberIsOne) {
     EXPECT_EQ(JsonReader::getArray(document, "absent"), nullptr);
 }
 
+std::string nested(int depth, const std::string& open, const std::string& inner, const std::string& close) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+TEST_F(JsonReaderTest, AcceptsNestingUpToTheLimitAndRefusesDeeperAsNotJson) {
+    const int limit = JsonReader::MAX_DEPTH;
+    struct Case {
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {nested(limit, "[", "1", "]"), true},
+        {nested(limit, "{\"a\":", "1", "}"), true},
+        {nested(limit - 1, "[", "{\"a\":[]}", "]"), false},  // the empty array is level limit + 1
+        {nested(limit + 1, "[", "", "]"), false},
+        {nested(limit + 1, "{\"a\":", "{}", "}"), false},
+        // Two million levels, unclosed: what once overflowed the stack is refused at level 65.
+        {"{\"code\":1,\"moreGame\":" + std::string(2000000, '['), false},
+    };
+    for (const Case& c : cases) {
+        engine::Log::clearCaptured();
+        rapidjson::Document document;
+        EXPECT_EQ(JsonReader::parse(c.text, document, "configuration"), c.accepted) << c.text.substr(0, 80);
+        if (c.accepted) continue;
+        EXPECT_TRUE(document.IsNull());
+        ASSERT_EQ(engine::Log::captured().size(), 1u);
+        if (c.text.size() > 1000) {
+            EXPECT_TRUE(engine::Log::capturedContains("nested deeper than 64 levels")) << engine::Log::captured().front();
+        }
+    }
+}
+
+TEST_F(JsonReaderTest, ReadsAnyNumberAsANumber) {
+    rapidjson::Document document = parsed(R"({"big":-10000000000,"half":0.5,"huge":1e300,"u":18446744073709551615,)"
+                                          R"("text":"5","int":3})");
+    EXPECT_EQ(JsonReader::getNumber(document, "big", 1), -1e10);
+    EXPECT_EQ(JsonReader::getNumber(document, "half", 1), 0.5);
+    EXPECT_EQ(JsonReader::getNumber(document, "huge", 1), 1e300);
+    EXPECT_GT(JsonReader::getNumber(document, "u", 1), 1.8e19);
+    EXPECT_EQ(JsonReader::getNumber(document, "int", 1), 3);
+    EXPECT_EQ(JsonReader::getNumber(document, "text", 7), 7) << "a string is not a number";
+    EXPECT_EQ(JsonReader::getNumber(document, "absent", 7), 7);
+}
+
 }  // namespace
