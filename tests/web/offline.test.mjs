@@ -1,6 +1,6 @@
 // The page as an installed, offline app: a first visit keeps every file of the build in the
 // service worker's cache, a reload with the server gone still reaches the title screen, and a new
-// build deployed to the server replaces the cached one. The cached size goes to
+// build deployed to the server replaces the cached one without reloading a running game. The cached size goes to
 // <build>/web-report/offline.json.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -9,7 +9,7 @@ import { cp, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/pr
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { BUILD_DIR, launchBrowser, openPage, serve } from './support.mjs';
+import { BUILD_DIR, launchBrowser, openPage, serve, waitFrames } from './support.mjs';
 
 const SOURCE_DIR = fileURLToPath(new URL('../..', import.meta.url));
 const REPORT_DIR = join(BUILD_DIR, 'web-report');
@@ -118,40 +118,42 @@ test('after one visit the page is installable and reaches the title with the ser
   assert.deepEqual(page.errors, []);
 }));
 
-test('a new build on the server replaces the cached one', async () => withPage(await deployCopy('site'), async (server, page) => {
-  const folder = join(scratch, 'site');
-  await page.goto(server.url);
-  await onTitle(page, 'the first build');
-  const [first] = Object.keys(await cachedBuilds(page));
+test('a new build on the server replaces the cached one', async () => {
+  const folder = await deployCopy('site');
+  await withPage(folder, async (server, page) => {
+    await page.goto(server.url);
+    await onTitle(page, 'the first build');
+    const [first] = Object.keys(await cachedBuilds(page));
 
-  // The second build: another page (a marker in it), and so another service worker version.
-  const html = await readFile(join(folder, 'index.html'), 'utf8');
-  await writeFile(join(folder, 'index.html'), html.replace('<head>', '<head>\n<meta name="fortvale-build" content="second">'));
-  writeServiceWorker(folder);
+    // The second build: another page (a marker in it), and so another service worker version.
+    const html = await readFile(join(folder, 'index.html'), 'utf8');
+    await writeFile(join(folder, 'index.html'), html.replace('<head>', '<head>\n<meta name="fortvale-build" content="second">'));
+    writeServiceWorker(folder);
 
-  // The next visit finds the new build. It takes over while the page is still loading, or, once
-  // the game runs, is kept, fetched whole, for the visit after: never in the middle of a game.
-  const isSecond = () => page.evaluate(() => document.querySelector('meta[name="fortvale-build"]') !== null);
-  await page.reload();
-  await onTitle(page, 'the title on the next visit');
-  await until(page, async (oldCache) => document.querySelector('meta[name="fortvale-build"]') !== null ||
-                                        !!(await navigator.serviceWorker.getRegistration()).waiting ||
-                                        !(await caches.keys()).includes(oldCache),
-              'the second build served, waiting or active', first);
-  if (!(await isSecond())) {
+    // The new build is fetched whole and takes over, but a running game is not reloaded under the
+    // player: it plays on with the files it has loaded.
+    const isSecond = () => page.evaluate(() => document.querySelector('meta[name="fortvale-build"]') !== null);
+    await page.evaluate(() => { window.fortvaleFirstPage = true; });
+    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    await until(page, async (oldCache) => !(await caches.keys()).includes(oldCache), 'the first build gone', first);
+    assert.equal(await page.evaluate(() => window.fortvaleFirstPage), true, 'the running page was not reloaded');
+    assert.equal(await isSecond(), false);
+    await waitFrames(page, 30);
+
+    // The next visit comes up in the new build.
     await page.reload();
-    await onTitle(page, 'the title on the visit after');
-  }
-  assert.ok(await isSecond(), 'the second build is served');
-  const builds = await cachedBuilds(page);
-  assert.deepEqual(Object.keys(builds).length, 1, Object.keys(builds).join(', '));
-  assert.notEqual(Object.keys(builds)[0], first);
+    await onTitle(page, 'the title on the next visit');
+    assert.ok(await isSecond(), 'the second build is served');
+    const builds = await cachedBuilds(page);
+    assert.deepEqual(Object.keys(builds).length, 1, Object.keys(builds).join(', '));
+    assert.notEqual(Object.keys(builds)[0], first);
 
-  // What is cached now is the second build, whole: offline, it is what comes up.
-  await server.close();
-  await page.context().setOffline(true);
-  await page.reload();
-  await onTitle(page, 'the second build offline');
-  assert.ok(await isSecond(), 'the second build is served offline');
-  assert.deepEqual(page.errors, []);
-}));
+    // What is cached now is the second build, whole: offline, it is what comes up.
+    await server.close();
+    await page.context().setOffline(true);
+    await page.reload();
+    await onTitle(page, 'the second build offline');
+    assert.ok(await isSecond(), 'the second build is served offline');
+    assert.deepEqual(page.errors, []);
+  });
+});
