@@ -39,6 +39,8 @@ bool EnemyCache::init() {
     batch = SpriteBatchNode::createWithTexture(frame->getTexture(), kBatchCapacity);
     addChild(batch);
     pass.reserve(kBatchCapacity);
+    for (Arrival& arrival : arrivals)
+        arrival.call = std::make_unique<DelayedCall>(kStarToEnemyDelay, [this, &arrival] { spawnEnemy(arrival.point); });
     initEnemies();
     initEnemySymbols();
     runAction(Sequence::create(DelayTime::create(kFirstStarDelay), CallFunc::create([this] { addStar(); })));
@@ -90,6 +92,13 @@ void EnemyCache::addStar() {
     }
     // The icons go from the last one back to the first.
     removeChildByTag(kIconTag + game->getEnemyRemain(), true);
+    for (Arrival& arrival : arrivals) {
+        if (arrival.call->isWaiting()) continue;
+        arrival.point = point;
+        arrival.call->startOn(this);
+        return;
+    }
+    // More stars at once than enemies may be on the field: one more, made for this one.
     runAction(Sequence::create(DelayTime::create(kStarToEnemyDelay), CallFunc::create([this, point] { spawnEnemy(point); })));
 }
 

@@ -5,7 +5,11 @@
 // freezes every enemy on the field for the power-ups. Positions are map points.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <vector>
+
+#include "DelayedCall.h"
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/Sprite.h"
@@ -79,6 +83,12 @@ private:
 
     engine::SpriteBatchNode* batch = nullptr;  // child
     std::vector<EnemyEntity*> enemies;         // retained
+    // The enemies due to appear where their star shines, each kStarToEnemyDelay after its star.
+    struct Arrival {
+        engine::Vec2 point;
+        std::unique_ptr<DelayedCall> call;
+    };
+    std::array<Arrival, kMostOnField> arrivals;
     std::vector<engine::Node*> pass;
     bool stageEndScheduled = false;
 };

@@ -1,7 +1,9 @@
 #include "Entity.h"
 
 #include <cstdlib>
+#include <typeinfo>
 
+#include "EnemyEntity.h"
 #include "GameScene.h"
 #include "PlayerEntity.h"
 #include "engine/base/Log.h"
@@ -39,8 +41,18 @@ bool propertyIsTrue(const ValueMap& properties, const char* name) {
 }
 }  // namespace
 
+Entity* Entity::from(Node* node) {
+    if (!node) return nullptr;
+    const std::type_info& type = typeid(*node);
+    if (type == typeid(EnemyEntity)) return static_cast<EnemyEntity*>(node);
+    if (type == typeid(PlayerEntity)) return static_cast<PlayerEntity*>(node);
+    return dynamic_cast<Entity*>(node);
+}
+
 bool Entity::init() {
     if (!Sprite::init()) return false;
+    freeDirections.reserve(4);  // refilled every step: never grown during the battle
+    blocksByGid.assign(kKnownGids, -1);
     speed = 1;
     bulletSpeed = 5;
     reload = false;
@@ -169,6 +181,15 @@ bool Entity::checkCollision(const Vec2& q) {
     if (!tileMap || !objectLayer) return false;
     int gid = objectLayer->getTileGIDAt(tilePosFromLocation(q, tileMap));
     if (gid == 0) return false;
+    if (gid > 0 && gid < static_cast<int>(blocksByGid.size())) {
+        signed char& known = blocksByGid[static_cast<size_t>(gid)];
+        if (known < 0) known = tileBlocks(gid) ? 1 : 0;
+        return known == 1;
+    }
+    return tileBlocks(gid);
+}
+
+bool Entity::tileBlocks(int gid) {
     const Value& properties = tileMap->getPropertiesForGID(gid);
     if (properties.getType() != Value::Type::MAP) return false;
     const ValueMap& table = properties.asValueMap();

@@ -16,6 +16,10 @@ class TMXTiledMap;
 
 class Entity : public engine::Sprite {
 public:
+    /// `node` as an entity, or nullptr. Every tank's parts ask this each frame, so the two kinds
+    /// of tank are recognised by their exact type before a full cast is tried.
+    static Entity* from(engine::Node* node);
+
     /// Takes the current battle scene's tile map and its "bricksLayer"; false (reported) when the
     /// scene has no tile map, since a tank cannot move without one.
     bool init() override;
@@ -85,4 +89,9 @@ protected:
     engine::TMXTiledMap* tileMap = nullptr;    // the battle scene's map; outlives its tanks
     engine::TMXLayer* objectLayer = nullptr;   // its "bricksLayer"
     float tileMapHeightInPixels = 416.f;
+    // Whether a tile stops a tank, by tile id (-1 not yet known): a tank asks about the tiles
+    // ahead every step, and a map's tile properties never change.
+    static constexpr int kKnownGids = 256;
+    std::vector<signed char> blocksByGid;
+    bool tileBlocks(int gid);
 };

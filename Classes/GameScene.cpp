@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <typeinfo>
 
 #include "Blast.h"
 #include "Born.h"
@@ -73,14 +74,21 @@ Label* makePanelLabel(const std::string& text, const Size& panel) {
 }
 
 // Looks up a child of `parent` by tag and checks its type; `operation` and `message` go into the
-// assertion report when it is missing or of another type.
+// assertion report when it is missing or of another type. The battle asks for the same few
+// children many times a frame, so the last answer is kept in `last`: the same node of the same
+// dynamic type casts the same way, and the tag search alone is cheap.
 template <typename T>
-T* findChild(const Node* parent, int tag, const char* operation, const char* message) {
-    T* found = parent ? dynamic_cast<T*>(parent->getChildByTag(tag)) : nullptr;
+T* findChild(const Node* parent, int tag, const char* operation, const char* message, GameScene::LastLookup& last) {
+    Node* child = parent ? parent->getChildByTag(tag) : nullptr;
+    if (child && child == last.child && &typeid(*child) == last.type) return static_cast<T*>(last.cast);
+    T* found = dynamic_cast<T*>(child);
     if (!found) {
         std::string report = std::string(operation) + ": " + message;
         Log::assertFailed(report.c_str(), "Classes/GameScene", __LINE__);
+        last = {};
+        return nullptr;
     }
+    last = {child, &typeid(*child), found};
     return found;
 }
 }  // namespace
@@ -122,6 +130,7 @@ GameScene::GameScene() = default;
 
 GameScene::~GameScene() {
     clearHomeBricks();
+    for (Sprite* fragment : spareFragments) fragment->release();
     if (currentGameScene == this) currentGameScene = nullptr;
 }
 
@@ -247,7 +256,15 @@ bool GameScene::initLevel() {
     // Fragments have a container of their own: their tags are grid indices, which would collide
     // with the tags 12 to 17 of the map's other children.
     fragments = Node::create();
+    fragments->reserveChildren(kSpareFragments);
     map->addChild(fragments, 0, kFragmentsTag);
+    spareFragments.reserve(kSpareFragments);
+    for (int i = 0; i < kSpareFragments; ++i) {
+        if (Sprite* fragment = Sprite::createWithSpriteFrameName("frag.png")) {
+            fragment->retain();
+            spareFragments.push_back(fragment);
+        }
+    }
 
     // Every stage plays its own enemy table; the spawner reads it while it is built.
     initAPPlistFile();
@@ -268,6 +285,7 @@ bool GameScene::initLevel() {
 }
 
 void GameScene::buildCombatNodes() {
+    effects.build();
     // Plug-in point (see the top of this file), z order 1 each, in this order.
     TMXTiledMap* map = getTileMap();
     if (!map) return;
@@ -307,32 +325,39 @@ void GameScene::clearHomeBricks() {
 }
 
 TMXTiledMap* GameScene::getTileMap() const {
-    return findChild<TMXTiledMap>(this, kTileMapTag, "getTileMap", "node is not a TMXTiledMap!");
+    return findChild<TMXTiledMap>(this, kTileMapTag, "getTileMap", "node is not a TMXTiledMap!", lookups.tileMap);
 }
 
 PlayerEntity* GameScene::getDefaultPlayer() const {
     TMXTiledMap* map = getTileMap();
-    return map ? findChild<PlayerEntity>(map, kPlayerTag, "getDefaultPlayer", "node is not a PlayerEntity!") : nullptr;
+    return map ? findChild<PlayerEntity>(map, kPlayerTag, "getDefaultPlayer", "node is not a PlayerEntity!",
+                                         lookups.defaultPlayer)
+               : nullptr;
 }
 
 Sprite* GameScene::getDefaultBoss() const {
     TMXTiledMap* map = getTileMap();
-    return map ? findChild<Sprite>(map, kBossTag, "getDefaultBoss", "node is not a Sprite!") : nullptr;
+    return map ? findChild<Sprite>(map, kBossTag, "getDefaultBoss", "node is not a Sprite!", lookups.defaultBoss) : nullptr;
 }
 
 EnemyCache* GameScene::getEnemyCache() const {
     TMXTiledMap* map = getTileMap();
-    return map ? findChild<EnemyCache>(map, kEnemyCacheTag, "getEnemyCache", "node is not a EnemyCache!") : nullptr;
+    return map ? findChild<EnemyCache>(map, kEnemyCacheTag, "getEnemyCache", "node is not a EnemyCache!",
+                                       lookups.enemyCache)
+               : nullptr;
 }
 
 BulletCache* GameScene::getBulletCache() const {
     TMXTiledMap* map = getTileMap();
-    return map ? findChild<BulletCache>(map, kBulletCacheTag, "getBulletCache", "node is not a BulletCache!") : nullptr;
+    return map ? findChild<BulletCache>(map, kBulletCacheTag, "getBulletCache", "node is not a BulletCache!",
+                                        lookups.bulletCache)
+               : nullptr;
 }
 
 ToolCache* GameScene::getToolCache() const {
     TMXTiledMap* map = getTileMap();
-    return map ? findChild<ToolCache>(map, kToolCacheTag, "getToolCache", "node is not a toolcache!") : nullptr;
+    return map ? findChild<ToolCache>(map, kToolCacheTag, "getToolCache", "node is not a toolcache!", lookups.toolCache)
+               : nullptr;
 }
 
 Node* GameScene::getEnemyBatch() const {
@@ -365,7 +390,8 @@ void GameScene::addStar() {
     star->setPosition(kPlayerSpawnX, kPlayerSpawnY);
     star->blast();
     map->addChild(star);
-    runAction(Sequence::create(DelayTime::create(kShowPlayerDelay), CallFunc::create([this] { showPlayer(); })));
+    if (!showPlayerLater.startOn(this))  // a second star before the first one's tank has shown
+        runAction(Sequence::create(DelayTime::create(kShowPlayerDelay), CallFunc::create([this] { showPlayer(); })));
 }
 
 void GameScene::showPlayer() {
@@ -435,15 +461,25 @@ Sprite* GameScene::addFragment(const Vec2& tileCoord, int quarter) {
     const float column = tileCoord.x, row = tileCoord.y;
     Vec2 corner(column * kTileSize, kScreenRect.size.height - row * kTileSize);
     Vec2 centre = corner + Vec2(static_cast<float>(quarter % 2) * 8.f + 4.f, -(static_cast<float>(quarter / 2) * 8.f + 4.f));
-    Sprite* fragment = Sprite::createWithSpriteFrameName("frag.png");
+    // A spare one when there is one: a stage breaks bricks all the time.
+    Sprite* spare = spareFragments.empty() ? nullptr : spareFragments.back();
+    if (spare) spareFragments.pop_back();
+    Sprite* fragment = spare ? spare : Sprite::createWithSpriteFrameName("frag.png");
+    if (!fragment) return nullptr;
     fragment->setPosition(centre);
     fragments->addChild(fragment, 0, static_cast<int>(row * 104.f + column * 4.f + static_cast<float>(quarter)));
+    if (spare) spare->release();  // the fragments node holds it now
     return fragment;
 }
 
 void GameScene::removeFragment(int index) {
     if (!fragments) return;
-    while (Node* fragment = fragments->getChildByTag(index)) fragments->removeChild(fragment, true);
+    while (Node* fragment = fragments->getChildByTag(index)) {
+        auto* sprite = dynamic_cast<Sprite*>(fragment);
+        if (sprite) sprite->retain();  // kept for the next broken brick
+        fragments->removeChild(fragment, true);
+        if (sprite) spareFragments.push_back(sprite);
+    }
 }
 
 void GameScene::onPauseTapped() {

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
+#include "DelayedCall.h"
+#include "EffectPool.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Value.h"
 #include "engine/scene/Layer.h"
@@ -152,6 +155,14 @@ public:
     void onSoundTapped();
     void showSoundState();
 
+    /// The last answer of one child look-up (see GameScene.cpp); the pointers are compared, never
+    /// followed, until the same node is found again.
+    struct LastLookup {
+        const engine::Node* child = nullptr;
+        const std::type_info* type = nullptr;
+        void* cast = nullptr;
+    };
+
 private:
     void buildDisplay();
     void buildCombatNodes();
@@ -170,4 +181,11 @@ private:
     engine::MenuItemImage* pauseItem = nullptr;  // children of the menu
     engine::MenuItemImage* soundItem = nullptr;
     engine::Node* fragments = nullptr;  // child of the tile map
+    static constexpr int kSpareFragments = 128;
+    std::vector<engine::Sprite*> spareFragments;  // retained, out of the tree, showing "frag.png"
+    EffectPool effects;
+    DelayedCall showPlayerLater{kShowPlayerDelay, [this] { showPlayer(); }};
+    struct {
+        LastLookup tileMap, defaultPlayer, defaultBoss, enemyCache, bulletCache, toolCache;
+    } mutable lookups;
 };

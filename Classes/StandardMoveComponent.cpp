@@ -14,7 +14,7 @@ bool StandardMoveComponent::init() {
 void StandardMoveComponent::update(float) {
     Node* parent = getParent();
     if (!parent || !parent->isVisible()) return;
-    auto* tank = dynamic_cast<Entity*>(parent);
+    Entity* tank = Entity::from(parent);
     if (!tank) {
         Log::assertFailed("node is not a Entity", "Classes/StandardMoveComponent", __LINE__);
         return;

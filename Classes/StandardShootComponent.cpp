@@ -15,7 +15,7 @@ bool StandardShootComponent::init() {
 
 void StandardShootComponent::update(float dt) {
     elapsed += dt;
-    auto* tank = dynamic_cast<Entity*>(getParent());
+    Entity* tank = Entity::from(getParent());
     if (!tank) {
         Log::assertFailed("node is not a Entity", "Classes/StandardShootComponent", __LINE__);
         return;

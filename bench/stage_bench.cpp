@@ -1,29 +1,42 @@
 // The battle measured the way it is played: a stage driven by the demo bot through its touches.
-//  - a battle frame drawn through the engine against a raw loop of the very SDL calls that frame
-//    makes (recorded from the engine's own frame), in the same run: their ratio is the engine's cost
-//    over the drawing itself;
+//  - a battle frame drawn through the engine against a minimal SDL loop drawing the same picture
+//    (the frame's draws with no redundant state call: opaque fills unblended, each colour, blend
+//    mode and modulation set only when it changes), the two alternating in every iteration, in
+//    repeated blocks: the median ratio and its spread, and whether the two pictures are the same;
 //  - a battle frame without drawing, and whole stages played without drawing (frames per second);
-//  - heap allocations per frame while a stage runs and is drawn.
+//  - every malloc (SDL's included) made on the main thread in each frame of whole drawn stages.
+// FORTVALE_BENCH_WINDOW=1 draws through a real window (SDL_RENDER_DRIVER picks the renderer, for
+// example opengl under Xvfb); there only the engine's frame is timed.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "BuildSettings.h"
 #include "DemoBot.h"
 #include "GameManager.h"
+#include "Bullet.h"
+#include "BulletCache.h"
 #include "GameScene.h"
+#include "SoundManager.h"
 #include "StageTracker.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/backend/OffscreenHost.h"
+#include "engine/backend/WindowHost.h"
 #include "engine/backend/Renderer.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
+#include "engine/net/HttpClient.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
@@ -34,8 +47,8 @@ namespace {
 long traceLeft = 0;
 
 void traceAllocation() {
-    void* frames[12];
-    int count = backtrace(frames, 12);
+    void* frames[32];
+    int count = backtrace(frames, 32);
     std::fprintf(stderr, "allocation:\n");
     backtrace_symbols_fd(frames + 2, count - 2, 2);
     if (--traceLeft <= 0) bench::setAllocationHook(nullptr);
@@ -196,6 +209,11 @@ void replay(SDL_Renderer* renderer, const std::vector<Command>& list) {
     }
 }
 
+bool windowed() {
+    const char* window = std::getenv("FORTVALE_BENCH_WINDOW");
+    return window && std::strcmp(window, "1") == 0;
+}
+
 // The offscreen host, the game's assets and sprite sheet, and a bot ready to play.
 struct Field {
     Field() {
@@ -205,10 +223,26 @@ struct Field {
         GLView* view = GLView::create("Fortvale");
         view->setDesignResolutionSize(800, 480, ResolutionPolicy::EXACT_FIT);
         Director::getInstance()->setOpenGLView(view);
-        host = new OffscreenHost(800, 480);
+        if (windowed()) {
+            auto* window = new WindowHost();
+            if (!window->open("Fortvale bench", 800, 480)) {
+                std::fprintf(stderr, "stage_bench: no window can be opened here (FORTVALE_BENCH_WINDOW=1)\n");
+                std::exit(2);
+            }
+            host = window;
+        } else {
+            host = new OffscreenHost(800, 480);
+        }
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("tank_quillon.plist");
+        // The program makes its HTTP client (and initialises libcurl) at start, before any battle.
+        HttpClient::getInstance();
+        // The loading scene decodes every sound effect before the menu shows.
+        for (const char* effect : {EFFECT_BUZZ_BOSS, EFFECT_BUZZ_BRICK, EFFECT_BUZZ_ENEMY, EFFECT_BUZZ_STEEL, EFFECT_GAMEOVER,
+                                   EFFECT_EAT_BONUS, EFFECT_PAUSE, EFFECT_SOUNDOFF, EFFECT_SOUNDON, EFFECT_SHOOT,
+                                   EFFECT_SHOW_BONUS, EFFECT_START, EFFECT_PROTECT, EFFECT_CLICK})
+            AudioEngine::getInstance()->preloadEffect(effect);
     }
-    OffscreenHost* host;
+    RenderHost* host;
 };
 
 Field& field() {
@@ -232,9 +266,16 @@ struct Battle {
     }
     /// One frame; false once the stage's outcome is settled.
     bool frame() {
+        std::chrono::steady_clock::duration unused{};
+        return frame(unused);
+    }
+    /// The same, adding the time of the game's own frame (without the bot and the tracker) to `game`.
+    bool frame(std::chrono::steady_clock::duration& game) {
         ++frames;
         bot.beforeFrame(frames);
+        auto t0 = std::chrono::steady_clock::now();
         field().host->runFrame();
+        game += std::chrono::steady_clock::now() - t0;
         tracker.afterFrame(frames);
         return tracker.getStagesEnded() == 0;
     }
@@ -247,9 +288,88 @@ constexpr int kLevel = 1;
 // Far enough into the stage that four enemies, bullets and broken walls are on the field.
 constexpr int kWarmFrames = 1200;
 
-// Engine frame and raw loop alternate within every iteration, so both see the same machine.
+// The recorded frame with every call that changes nothing dropped, and opaque fills unblended:
+// what a hand-written loop drawing this picture would call. The state each frame starts from is
+// the one the previous frame (the same list) left.
+std::vector<Command> minimalLoop(const std::vector<Command>& frame) {
+    struct Mods {
+        Uint8 r = 255, g = 255, b = 255, a = 255;
+    };
+    std::map<SDL_Texture*, Mods> mods;
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    for (const Command& c : frame) {  // the state at the end of a frame
+        if (c.kind == Command::DRAW_COLOR) r = c.r, g = c.g, b = c.b, a = c.a;
+        if (c.kind == Command::DRAW_BLEND) blend = c.blend;
+        if (c.kind == Command::COLOR_MOD) mods[c.texture].r = c.r, mods[c.texture].g = c.g, mods[c.texture].b = c.b;
+        if (c.kind == Command::ALPHA_MOD) mods[c.texture].a = c.a;
+    }
+    std::vector<Command> out;
+    for (const Command& c : frame) {
+        switch (c.kind) {
+            case Command::DRAW_COLOR:
+                if (c.r == r && c.g == g && c.b == b && c.a == a) break;
+                r = c.r, g = c.g, b = c.b, a = c.a;
+                out.push_back(c);
+                break;
+            case Command::DRAW_BLEND: break;  // chosen below, per fill
+            case Command::COLOR_MOD: {
+                Mods& m = mods[c.texture];
+                if (c.r == m.r && c.g == m.g && c.b == m.b) break;
+                m.r = c.r, m.g = c.g, m.b = c.b;
+                out.push_back(c);
+                break;
+            }
+            case Command::ALPHA_MOD: {
+                Mods& m = mods[c.texture];
+                if (c.a == m.a) break;
+                m.a = c.a;
+                out.push_back(c);
+                break;
+            }
+            case Command::FILL: {
+                SDL_BlendMode wanted = a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+                if (wanted != blend) {
+                    Command set{Command::DRAW_BLEND};
+                    set.blend = blend = wanted;
+                    out.push_back(set);
+                }
+                out.push_back(c);
+                break;
+            }
+            case Command::COPY_EX: {
+                Command exact = c;  // quarter turns exactly, for SDL's fast path
+                double quarter = std::round(c.angle / 90.0) * 90.0;
+                if (std::fabs(c.angle - quarter) < 1e-3) exact.angle = quarter;
+                out.push_back(exact);
+                break;
+            }
+            default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+// The pixels of the last drawn frame.
+std::vector<Uint32> readFrame(SDL_Renderer* renderer, int width, int height) {
+    std::vector<Uint32> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4);
+    return pixels;
+}
+
+constexpr int kBlocks = 15;          // repetitions, each a median-of-blocks sample
+constexpr int kFramesPerBlock = 60;  // engine frame + minimal loop, alternating in order
+
+// Engine frame and minimal loop alternate within every iteration (the order swapping each time),
+// so both see the same machine; the blocks give the spread.
 void BM_BattleFrameDrawn(benchmark::State& state) {
-    Field& f = field();
+    RenderHost* host = field().host;
     Director::getInstance()->setDrawingEnabled(true);
     Battle battle(kLevel);
     for (int i = 0; i < kWarmFrames; ++i) battle.frame();
@@ -258,30 +378,95 @@ void BM_BattleFrameDrawn(benchmark::State& state) {
     commands.clear();
     unrecordable = 0;
     recording = true;
-    f.host->runFrame();
+    host->runFrame();
     recording = false;
-    SDL_Renderer* renderer = f.host->getSdlRenderer();
-    using Clock = std::chrono::steady_clock;
-    Clock::duration engineTime{}, rawTime{};
-    for (auto _ : state) {
-        Clock::time_point t0 = Clock::now();
-        f.host->runFrame();
-        Clock::time_point t1 = Clock::now();
-        replay(renderer, commands);
-        benchmark::DoNotOptimize(renderer);
-        Clock::time_point t2 = Clock::now();
-        engineTime += t1 - t0;
-        rawTime += t2 - t1;
+    const std::vector<Command> frame = commands;
+    const std::vector<Command> peer = minimalLoop(frame);
+    SDL_Renderer* renderer = host->getSdlRenderer();
+    const int width = host->getOutputWidth(), height = host->getOutputHeight();
+    // The peer stands for the frame only when it replays every call of it.
+    const bool comparable = unrecordable == 0;
+    const bool window = windowed();
+    bool samePicture = false;
+    if (comparable) {
+        host->runFrame();
+        std::vector<Uint32> engine = readFrame(renderer, width, height);
+        replay(renderer, peer);
+        samePicture = engine == readFrame(renderer, width, height);
     }
-    double n = static_cast<double>(state.iterations());
-    double engineUs = std::chrono::duration<double, std::micro>(engineTime).count() / n;
-    double rawUs = std::chrono::duration<double, std::micro>(rawTime).count() / n;
-    state.counters["engine_us"] = engineUs;
-    state.counters["raw_us"] = rawUs;
-    state.counters["engine_over_raw"] = rawUs > 0 ? engineUs / rawUs : 0;
-    state.counters["sdl_calls"] = static_cast<double>(commands.size());
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> engineUs, peerUs, ratios;
+    for (auto _ : state) {
+        for (int block = 0; block < kBlocks; ++block) {
+            Clock::duration engineTime{}, peerTime{};
+            for (int i = 0; i < kFramesPerBlock; ++i) {
+                auto runEngine = [&] {
+                    Clock::time_point t0 = Clock::now();
+                    host->runFrame();
+                    engineTime += Clock::now() - t0;
+                };
+                auto runPeer = [&] {
+                    if (!comparable) return;
+                    Clock::time_point t0 = Clock::now();
+                    replay(renderer, peer);
+                    if (window) SDL_RenderPresent(renderer);  // as the window host's frame does
+                    benchmark::DoNotOptimize(renderer);
+                    peerTime += Clock::now() - t0;
+                };
+                if (i % 2) {
+                    runEngine();
+                    runPeer();
+                } else {
+                    runPeer();
+                    runEngine();
+                }
+            }
+            double e = std::chrono::duration<double, std::micro>(engineTime).count() / kFramesPerBlock;
+            double p = std::chrono::duration<double, std::micro>(peerTime).count() / kFramesPerBlock;
+            engineUs.push_back(e);
+            peerUs.push_back(p);
+            if (p > 0) ratios.push_back(e / p);
+        }
+    }
+    state.counters["engine_us"] = median(engineUs);
+    state.counters["engine_us_min"] = *std::min_element(engineUs.begin(), engineUs.end());
+    state.counters["engine_us_max"] = *std::max_element(engineUs.begin(), engineUs.end());
+    state.counters["peer_us"] = median(peerUs);
+    if (!ratios.empty()) {
+        state.counters["engine_over_peer"] = median(ratios);
+        state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+        state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    }
+    state.counters["blocks"] = static_cast<double>(engineUs.size());
+    state.counters["same_picture"] = samePicture ? 1 : 0;
+    state.counters["sdl_calls"] = static_cast<double>(frame.size());
+    state.counters["peer_calls"] = static_cast<double>(peer.size());
     state.counters["unrecorded"] = unrecordable;
+    state.counters["quads"] = Director::getInstance()->getRenderer()->getQuadCount();
+    state.counters["batches"] = Director::getInstance()->getRenderer()->getBatchCount();
     Director::getInstance()->resume();
+}
+
+double threadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// Frames in runs of kFramesPerRun. The figure is the game's own frame (the director's frame,
+// without the bot's decisions and the stage tracker before and after it), timed around each
+// frame with the clock's own cost taken off; beside it the main thread's processor time of the
+// whole frame, bot included, which leaves out SDL's audio thread pinned to the same processor.
+constexpr int kFramesPerRun = 2000;
+
+double clockPairUs() {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration total{};
+    for (int i = 0; i < kFramesPerRun; ++i) {
+        auto t0 = Clock::now();
+        total += Clock::now() - t0;
+    }
+    return std::chrono::duration<double, std::micro>(total).count() / kFramesPerRun;
 }
 
 void BM_BattleFrameNoDraw(benchmark::State& state) {
@@ -289,13 +474,37 @@ void BM_BattleFrameNoDraw(benchmark::State& state) {
     Director::getInstance()->setDrawingEnabled(false);
     auto battle = std::make_unique<Battle>(kLevel);
     for (int i = 0; i < 200; ++i) battle->frame();
+    double cpuUs = 0, gameUs = 0, frames = 0, bullets = 0, tanks = 0, clockUs = 0;
     for (auto _ : state) {
-        if (!battle->frame()) {
-            state.PauseTiming();
+        double cpuStart = threadCpuUs();
+        std::chrono::steady_clock::duration game{};
+        for (int i = 0; i < kFramesPerRun; ++i) {
+            if (battle->frame(game)) continue;
+            // A stage ended: the next one is made outside the timing.
+            double paused = threadCpuUs();
             battle = std::make_unique<Battle>(kLevel, static_cast<uint32_t>(battle->frames));
-            state.ResumeTiming();
+            cpuStart += threadCpuUs() - paused;
+        }
+        cpuUs += threadCpuUs() - cpuStart;
+        double pair = clockPairUs();
+        clockUs += pair;
+        double runUs = std::chrono::duration<double, std::micro>(game).count() - pair * kFramesPerRun;
+        gameUs += runUs;
+        frames += kFramesPerRun;
+        state.SetIterationTime(runUs / 1e6);
+        if (GameScene* scene = GameScene::getCurrentGameScene()) {  // the load, sampled once a run
+            if (BulletCache* pool = scene->getBulletCache())
+                for (Bullet* bullet : pool->getBullets()) bullets += bullet->isVisible() ? 1 : 0;
+            if (Node* batch = scene->getEnemyBatch())
+                for (Node* enemy : batch->getChildren()) tanks += enemy->isVisible() ? 1 : 0;
         }
     }
+    double runs = static_cast<double>(state.iterations());
+    state.counters["game_frame_us"] = gameUs / frames;
+    state.counters["whole_frame_cpu_us"] = cpuUs / frames;
+    state.counters["clock_pair_us"] = clockUs / runs;
+    state.counters["bullets_in_flight"] = bullets / runs;
+    state.counters["enemy_tanks"] = tanks / runs;
     Director::getInstance()->setDrawingEnabled(true);
 }
 
@@ -317,40 +526,46 @@ void BM_StageByBot(benchmark::State& state) {
     Director::getInstance()->setDrawingEnabled(true);
 }
 
+// Every malloc of the main thread in each frame of whole drawn stages, from a stage's first frame
+// to its end (levels 1 to kAllocationStages).
+constexpr int kAllocationStages = 3;
+
 void BM_StageAllocations(benchmark::State& state) {
     field();
     Director::getInstance()->setDrawingEnabled(true);
-    auto battle = std::make_unique<Battle>(kLevel);
-    for (int i = 0; i < 300; ++i) battle->frame();
-    long total = 0, framesWith = 0, frames = 0, most = 0;
     if (const char* trace = std::getenv("FORTVALE_TRACE_ALLOCATIONS")) traceLeft = std::atol(trace);
+    std::vector<long> perFrame;
     for (auto _ : state) {
-        long before = bench::allocationCount();
-        if (traceLeft > 0) bench::setAllocationHook(traceAllocation);
-        bool going = battle->frame();
-        bench::setAllocationHook(nullptr);
-        long made = bench::allocationCount() - before;
-        total += made;
-        framesWith += made > 0 ? 1 : 0;
-        most = made > most ? made : most;
-        ++frames;
-        if (!going) {
-            state.PauseTiming();
-            battle = std::make_unique<Battle>(kLevel, static_cast<uint32_t>(frames));
-            for (int i = 0; i < 300; ++i) battle->frame();
-            state.ResumeTiming();
+        for (int level = 1; level <= kAllocationStages; ++level) {
+            Battle battle(level, static_cast<uint32_t>(level));
+            bool going = true;
+            while (going && battle.frames < 20000) {
+                long before = bench::allocationCount();
+                if (traceLeft > 0) bench::setAllocationHook(traceAllocation);
+                going = battle.frame();
+                bench::setAllocationHook(nullptr);
+                perFrame.push_back(bench::allocationCount() - before);
+            }
         }
     }
-    double n = static_cast<double>(frames ? frames : 1);
+    long total = 0, framesWith = 0, most = 0;
+    for (long made : perFrame) {
+        total += made;
+        framesWith += made > 0 ? 1 : 0;
+        most = std::max(most, made);
+    }
+    double n = static_cast<double>(perFrame.empty() ? 1 : perFrame.size());
+    state.counters["frames"] = static_cast<double>(perFrame.size());
     state.counters["allocations_per_frame"] = static_cast<double>(total) / n;
     state.counters["frames_with_allocations"] = static_cast<double>(framesWith) / n;
     state.counters["most_in_a_frame"] = static_cast<double>(most);
+    state.counters["every_malloc"] = bench::countsEveryMalloc() ? 1 : 0;
 }
 
-BENCHMARK(BM_BattleFrameDrawn)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
-BENCHMARK(BM_BattleFrameNoDraw)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_BattleFrameDrawn)->Unit(benchmark::kMicrosecond)->Iterations(1);
+BENCHMARK(BM_BattleFrameNoDraw)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StageByBot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_StageAllocations)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_StageAllocations)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,14 +1,10 @@
 #include "DemoBot.h"
 
-#include <cmath>
-#include <cstdlib>
-
 #include "GameManager.h"
 #include "GameScene.h"
 #include "KeyboardControls.h"
 #include "LevelScene.h"
 #include "MainMenuScene.h"
-#include "PlayerEntity.h"
 #include "StageTracker.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Menu.h"
@@ -19,33 +15,8 @@
 using namespace engine;
 
 namespace {
-// Map points: the base's centre, and how near its row or column a shot could reach it.
-const Vec2 kBase(208.f, 16.f);
-constexpr float kBaseColumn = 24.f;
-// Lined up: the bullet (centre line of the tank) passes within this of the target's centre.
-constexpr float kAligned = 8.f;
-// Frames without moving before the bot shoots ahead, and before it turns away.
-constexpr int kShootWhenStill = 6;
-constexpr int kTurnWhenStill = 30;
 // Frames a menu must have been still before the bot taps it.
 constexpr int kMenuSettle = 20;
-
-Vec2 headingVector(int heading);
-
-// Whether a shot from `from` along `heading` could reach the base before the target: the base lies
-// ahead within reach of the bullet's line, and no target sits ahead nearer than it.
-bool endangersBase(const Vec2& from, int heading, const Node* target) {
-    Vec2 ahead = headingVector(heading);
-    Vec2 toBase = kBase - from;
-    float along = toBase.x * ahead.x + toBase.y * ahead.y;
-    float across = std::fabs(toBase.x * ahead.y - toBase.y * ahead.x);
-    if (along <= 0.f || across >= kBaseColumn) return false;
-    if (!target) return true;
-    Vec2 toTarget = target->getPosition() - from;
-    float targetAlong = toTarget.x * ahead.x + toTarget.y * ahead.y;
-    float targetAcross = std::fabs(toTarget.x * ahead.y - toTarget.y * ahead.x);
-    return !(targetAcross <= kAligned && targetAlong > 0.f && targetAlong < along - 24.f);
-}
 
 Vec2 headingVector(int heading) {
     switch (heading) {
@@ -75,7 +46,7 @@ MenuItem* menuItem(Node* parent, int tag, int index) {
 }  // namespace
 
 DemoBot::DemoBot(uint32_t seed, TouchSink touchSink, int level)
-    : state(seed ? seed : 0x9e3779b9u), sink(std::move(touchSink)), firstLevel(level) {}
+    : state(seed ? seed : 0x9e3779b9u), sink(std::move(touchSink)), firstLevel(level), pilot(seed) {}
 
 uint32_t DemoBot::next() {
     state ^= state << 13;
@@ -120,16 +91,19 @@ bool DemoBot::tapItem(const MenuItem* item) {
 
 void DemoBot::beforeFrame(unsigned long long current) {
     frame = current;
-    if (liftFinger != 0) {
+    bool lifted = liftFinger != 0;
+    if (lifted) {
         sink(Event::TouchCode::ENDED, liftFinger, liftPoint);
         liftFinger = 0;
-        return;  // a finger lifted this frame; the next decision comes in the next one
     }
     if (GameScene* battle = StageTracker::runningBattle()) {
         chosenLevel = 0;
-        playBattle(battle);
+        int level = GameManager::getInstance()->getLevel();
+        if (level >= 1 && level < static_cast<int>(levelsPlayed.size())) levelsPlayed.set(static_cast<size_t>(level));
+        playBattle(battle, !lifted);
         return;
     }
+    if (lifted) return;  // a finger lifted this frame; the next tap comes in the next one
     release();
     if (auto* menu = settledLayer<MainMenuScene>()) {
         Node* container = menu->getContainer();
@@ -150,6 +124,9 @@ void DemoBot::playStageSelection() {
     if (chosenLevel == 0) {
         int maxLevel = GameManager::getInstance()->getMaxLevel();
         chosenLevel = firstLevel >= 1 && firstLevel <= maxLevel ? firstLevel : 1 + below(maxLevel);
+        if (firstLevel == kLevelUnplayed)
+            for (int level = maxLevel; level >= 1; --level)
+                if (!levelsPlayed.test(static_cast<size_t>(level))) chosenLevel = level;
         waitUntil = frame + kMenuSettle;
     }
     int level = GameManager::getInstance()->getLevel();
@@ -163,74 +140,11 @@ void DemoBot::playStageSelection() {
     tapItem(menuItem(selection, LevelScene::kMenuTag, forward <= maxLevel / 2 ? 1 : 2));
 }
 
-void DemoBot::playBattle(GameScene* battle) {
-    PlayerEntity* player = battle->getDefaultPlayer();
-    if (!player || !player->isVisible() || battle->isPaused()) {
-        release();
-        stillFrames = 0;
-        return;
-    }
-    const Vec2 position = player->getPosition();
-
-    // The nearest enemy on the field.
-    const Node* target = nullptr;
-    float best = 0.f;
-    if (Node* enemies = battle->getEnemyBatch()) {
-        for (Node* enemy : enemies->getChildren()) {
-            if (!enemy->isVisible()) continue;
-            Vec2 d = enemy->getPosition() - position;
-            float distance = std::fabs(d.x) + std::fabs(d.y);
-            // Enemies lined up on the base come first.
-            Vec2 e = enemy->getPosition();
-            if (std::fabs(e.x - kBase.x) < kBaseColumn || std::fabs(e.y - kBase.y) < kBaseColumn) distance *= 0.25f;
-            if (!target || distance < best) {
-                target = enemy;
-                best = distance;
-            }
-        }
-    }
-
-    // Blocked: the pad is held but the tank has not moved.
-    bool moved = position.x != lastPosition.x || position.y != lastPosition.y;
-    lastPosition = position;
-    stillFrames = padDown && !moved ? stillFrames + 1 : 0;
-
-    int wanted = heading;
-    bool lined = false;
-    if (detourFrames > 0) {
-        --detourFrames;
-        wanted = detourHeading;
-    } else if (target) {
-        Vec2 d = target->getPosition() - position;
-        if (std::fabs(d.x) <= kAligned) {
-            wanted = d.y > 0 ? 0 : 180;
-            lined = true;
-        } else if (std::fabs(d.y) <= kAligned) {
-            wanted = d.x > 0 ? 90 : 270;
-            lined = true;
-        } else {
-            // Head for the target's column; along the way the rows and columns line up.
-            wanted = d.x > 0 ? 90 : 270;
-        }
-    } else if (padDown && stillFrames == 0) {
-        wanted = heading;  // no enemy yet: keep roaming
-    } else {
-        wanted = 90 * below(4);
-    }
-
-    if (stillFrames >= kTurnWhenStill) {
-        // Turn away for a while, to any other heading.
-        detourHeading = (heading + 90 * (1 + below(3))) % 360;
-        detourFrames = 30 + below(60);
-        wanted = detourHeading;
-        stillFrames = 0;
-    }
-    hold(wanted);
-
-    bool facing = static_cast<int>(player->getRotation()) == wanted;
-    bool wantsShot = (lined && facing) || stillFrames >= kShootWhenStill;
-    if (wantsShot && endangersBase(position, static_cast<int>(player->getRotation()), target)) wantsShot = false;
-    if (wantsShot && !player->getReload()) {
+void DemoBot::playBattle(GameScene* battle, bool mayTap) {
+    BattlePilot::Decision decision = pilot.decide(battle, frame);
+    if (decision.heading < 0) release();
+    else hold(decision.heading);
+    if (decision.fire && mayTap) {
         tap(kFireFinger, KeyboardControls::fireButtonPoint());
         ++shots;
     }

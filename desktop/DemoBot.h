@@ -1,14 +1,15 @@
 // A player for the demo and for long unattended runs: it goes through the menus, picks a stage,
 // and plays the battle through the same touches a finger gives (a finger held on the direction
-// pad, taps on the fire button), choosing from the game state with simple rules driven by its own
-// seeded generator: head for the nearest enemy's column or row, fire when lined up, shoot or turn
-// when blocked, never fire down onto its own base. The same seed and the same game give the same
-// touches; it never draws on the game's random generator.
+// pad, taps on the fire button), as its battle pilot decides from the game state. After a cleared
+// stage the game goes on through the tally to the next one by itself. The same seed and the same
+// game give the same touches; it never draws on the game's random generator.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 
+#include "BattlePilot.h"
 #include "engine/base/Geometry.h"
 #include "engine/core/Touch.h"
 
@@ -27,7 +28,10 @@ public:
     /// How far from the pad's centre the pad finger rests (the pad takes touches up to 64).
     static constexpr float kPadReach = 40.f;
 
-    /// `firstLevel` 1..35 is the stage chosen when a game begins; 0 picks one with the seed.
+    /// `firstLevel` for a game to begin on, 1..35, or one of these.
+    static constexpr int kLevelBySeed = 0;     // a stage picked with the seed
+    static constexpr int kLevelUnplayed = -1;  // the lowest stage not yet played, then by the seed
+
     DemoBot(uint32_t seed, TouchSink sink, int firstLevel = 1);
 
     /// Looks at the game after the previous frame and queues the touches of frame `frame`.
@@ -45,7 +49,7 @@ private:
     bool tapItem(const engine::MenuItem* item);
     void playMenu();
     void playStageSelection();
-    void playBattle(GameScene* battle);
+    void playBattle(GameScene* battle, bool mayTap);
 
     uint32_t state;
     TouchSink sink;
@@ -53,15 +57,12 @@ private:
     unsigned long long frame = 0;
     unsigned long long waitUntil = 0;   // no menu tap before this frame
     int chosenLevel = 0;                // the stage to reach in the current selection; 0 not chosen
+    std::bitset<64> levelsPlayed;       // stages whose battle has been on screen
     // Fingers: the pad finger is down with `heading`; a tap's finger lifts in the next frame.
     bool padDown = false;
     int heading = 0;
     int liftFinger = 0;
     engine::Vec2 liftPoint;
-    // Battle: being blocked, and a detour after it.
-    engine::Vec2 lastPosition;
-    int stillFrames = 0;
-    int detourHeading = -1;
-    int detourFrames = 0;
+    BattlePilot pilot;
     unsigned long long shots = 0;
 };

@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "GameManager.h"
 #include "engine/core/Director.h"
@@ -20,6 +21,7 @@ Session::Session(SessionSettings chosen, InputScript input, KeyboardControls::Ac
       tracker(settings.hashStages) {
     if (settings.bot) bot = std::make_unique<DemoBot>(settings.botSeed, queue, settings.botFirstLevel);
     tracker.setOnBegin([this](const StageRecord& stage) {
+        stageClock = std::clock();
         if (!settings.progress) return;
         char text[96];
         std::snprintf(text, sizeof text, "stage %d (level %d) begins at frame %llu", stage.index, stage.level,
@@ -27,7 +29,15 @@ Session::Session(SessionSettings chosen, InputScript input, KeyboardControls::Ac
         print(text);
     });
     tracker.setOnEnd([this](const StageRecord& stage) {
-        if (settings.progress || settings.hashStages) print(stage.describe());
+        if (settings.hashStages) {
+            print(stage.describe());
+        } else if (settings.progress) {
+            // The processor time covers the game and the bot, and drawing unless it is off.
+            double cpu = static_cast<double>(std::clock() - stageClock) / CLOCKS_PER_SEC;
+            char text[48];
+            std::snprintf(text, sizeof text, ", %.3f s of CPU", cpu);
+            print(stage.summary() + text);
+        }
     });
 }
 

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,7 +22,7 @@ struct SessionSettings {
     bool hashStages = false;       // each finished stage line carries the state hash
     bool bot = false;              // the demo bot plays
     uint32_t botSeed = 1;
-    int botFirstLevel = 1;         // 0: the bot picks the stage with its seed
+    int botFirstLevel = 1;         // or DemoBot::kLevelBySeed, DemoBot::kLevelUnplayed
     std::string recordPath;        // where the input is recorded; empty: not recorded
     bool progress = true;          // print stage lines and progress while a stage runs
     unsigned long long progressEveryFrames = 1200;  // a progress line this often within a stage
@@ -65,4 +66,5 @@ private:
     StageTracker tracker;
     std::unique_ptr<DemoBot> bot;
     unsigned long long currentFrame = 0;
+    std::clock_t stageClock = 0;  // processor time when the current stage began
 };

@@ -20,6 +20,14 @@ std::string StageRecord::describe() const {
     return line;
 }
 
+std::string StageRecord::summary() const {
+    char text[192];
+    std::snprintf(text, sizeof text, "stage %d (level %d) %s in %llu frames: score %d, lives %d, kills A %d B %d C %d D %d",
+                  index, level, cleared ? "cleared" : "lost", endFrame - beginFrame, score, lives, kills[0], kills[1],
+                  kills[2], kills[3]);
+    return text;
+}
+
 GameScene* StageTracker::runningBattle() {
     Director* director = Director::getInstance();
     Scene* scene = director->getNextScene() ? director->getNextScene() : director->getRunningScene();
@@ -50,6 +58,10 @@ void StageTracker::afterFrame(unsigned long long frame) {
     current.endFrame = frame;
     current.score = game->getScore();
     current.lives = game->getLives();
+    current.kills[0] = game->getEnemyAKilled();
+    current.kills[1] = game->getEnemyBKilled();
+    current.kills[2] = game->getEnemyCKilled();
+    current.kills[3] = game->getEnemyDKilled();
     if (hashStages) {
         current.hashed = true;
         current.hash = StateHash::ofSnapshot(frame);

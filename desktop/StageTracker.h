@@ -19,11 +19,14 @@ struct StageRecord {
     unsigned long long endFrame = 0;
     int score = 0;
     int lives = 0;
+    int kills[4] = {0, 0, 0, 0};    // enemies destroyed by kind, A..D
     bool hashed = false;
     uint64_t hash = 0;              // of the snapshot of endFrame, when hashed
 
     /// One line: "stage 2 (level 5) cleared at frame 9876: score 4300, lives 2[, hash ...]".
     std::string describe() const;
+    /// The demo's line: "stage 2 (level 5) cleared in 5432 frames: score 4300, lives 2, kills A 8 B 6 C 4 D 2".
+    std::string summary() const;
 };
 
 class StageTracker {

@@ -23,6 +23,7 @@
 #include "ResourceFolder.h"
 #include "Session.h"
 #include "Settings.h"
+#include "StartupTimer.h"
 #include "StateSnapshot.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/OffscreenHost.h"
@@ -206,6 +207,7 @@ int main(int argc, char** argv) {
                 if (shot.frame == frame) window->captureNextFrame(absolutePath(shot.path));
         }
         host->runFrame();
+        StartupTimer::afterFrame();
         if (offscreen) {
             for (const FrameFile& shot : options.screenshots)
                 if (shot.frame == frame && offscreen->saveScreenshot(absolutePath(shot.path)))
@@ -234,6 +236,7 @@ int main(int argc, char** argv) {
                 SDL_Delay(static_cast<Uint32>((ticksPerFrame - elapsed) * 1000 / ticksPerSecond));
         }
     }
+    StartupTimer::lastFrame();
     if (options.demo) {
         int cleared = 0;
         for (const StageRecord& stage : tracker.getFinished()) cleared += stage.cleared ? 1 : 0;
@@ -245,10 +248,13 @@ int main(int argc, char** argv) {
         ENGINE_LOG("%llu input events recorded to %s", session.getRecorder().getEventCount(), options.recordFile.c_str());
 
     director->reset();
-    AudioEngine::getInstance()->end();
+    // The audio device stays open: closing it waits ~60 ms for SDL's audio thread, and the
+    // process ends here anyway.
+    AudioEngine::getInstance()->endForExit();
     window.reset();
     offscreen.reset();
     Log::resetSink();
-    SDL_Quit();
+    SDL_QuitSubSystem(SDL_WasInit(SDL_INIT_EVERYTHING) & ~SDL_INIT_AUDIO);
+    StartupTimer::report();
     return 0;
 }

@@ -44,6 +44,7 @@ bool AudioEngine::init() {
         return false;
     }
     Mix_AllocateChannels(INITIAL_CHANNELS);
+    _channels.assign(MAX_CHANNELS, Channel{});
     _open = true;
     return true;
 }
@@ -51,8 +52,21 @@ bool AudioEngine::init() {
 Mix_Chunk* AudioEngine::chunkFor(const std::string& file) {
     if (!_open && !_triedInit) init();
     if (!_open) return nullptr;  // init() has said why, once
+    FileUtils* files = FileUtils::getInstance();
+    if (_namesGeneration != files->getPathGeneration()) {
+        _byName.clear();
+        _namesGeneration = files->getPathGeneration();
+    }
+    // Effects are asked for by name many times a second: answer without building a path.
+    auto named = _byName.find(file);
+    if (named != _byName.end()) return named->second;
     if (_failed.count(file)) return nullptr;
+    Mix_Chunk* chunk = load(file);
+    if (chunk) _byName.emplace(file, chunk);
+    return chunk;
+}
 
+Mix_Chunk* AudioEngine::load(const std::string& file) {
     std::string fullPath = FileUtils::getInstance()->fullPathForFilename(file);
     if (fullPath.empty()) {
         _failed.insert(file);
@@ -103,7 +117,12 @@ unsigned int AudioEngine::playEffect(const std::string& file, bool loop, float p
     gain = std::clamp(gain, 0.f, 1.f);
     Uint8 left = static_cast<Uint8>(std::lround(255.f * std::min(1.f, 1.f - pan)));
     Uint8 right = static_cast<Uint8>(std::lround(255.f * std::min(1.f, 1.f + pan)));
-    Mix_SetPanning(channel, left, right);  // 255/255 removes the panning effect altogether
+    Channel& slot = _channels[static_cast<size_t>(channel)];
+    // 255/255 removes the panning effect altogether; asking for it again on a channel that has
+    // none would only allocate SDL_mixer's per-channel state.
+    bool centred = left == 255 && right == 255;
+    if (!centred || slot.panned) Mix_SetPanning(channel, left, right);
+    slot.panned = !centred;
     Mix_Volume(channel, static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
 
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
@@ -112,20 +131,34 @@ unsigned int AudioEngine::playEffect(const std::string& file, bool loop, float p
     }
     unsigned int id = _nextId++;
     if (_nextId == 0) _nextId = 1;  // 0 means "not played"
-    _channelIds[channel] = id;
+    slot.id = id;
     return id;
 }
 
 bool AudioEngine::isEffectPlaying(unsigned int id) const {
     if (!_open || id == 0) return false;
-    for (const auto& [channel, channelId] : _channelIds)
-        if (channelId == id) return Mix_Playing(channel) != 0;
+    for (size_t channel = 0; channel < _channels.size(); ++channel)
+        if (_channels[channel].id == id) return Mix_Playing(static_cast<int>(channel)) != 0;
     return false;
 }
 
 void AudioEngine::stopAllEffects() {
     if (_open) Mix_HaltChannel(-1);
-    _channelIds.clear();
+    for (Channel& channel : _channels) channel.id = 0;
+}
+
+void AudioEngine::endForExit() {
+    if (_open) {
+        Mix_HaltChannel(-1);
+        SDL_PauseAudio(1);  // nothing more is mixed
+        for (auto& [path, chunk] : _chunks) Mix_FreeChunk(chunk);
+    }
+    _chunks.clear();
+    _byName.clear();
+    _failed.clear();
+    _channels.clear();
+    _open = false;  // the destructor leaves the device alone
+    _triedInit = true;
 }
 
 void AudioEngine::end() {
@@ -137,8 +170,9 @@ void AudioEngine::end() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     _chunks.clear();
+    _byName.clear();
     _failed.clear();
-    _channelIds.clear();
+    _channels.clear();
     _open = false;
     _triedInit = false;
 }

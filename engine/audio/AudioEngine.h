@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 struct Mix_Chunk;
 
@@ -38,20 +39,31 @@ public:
     void stopAllEffects();
     /// Stops everything, frees the cache and closes the device; init() may be called again.
     void end();
+    /// At process exit: stops every sound and frees the cache but leaves the device open, since
+    /// closing it waits for SDL's audio thread (about 60 ms) and the process is about to end.
+    /// Leave SDL's audio subsystem running too (SDL_Quit would close the device).
+    void endForExit();
 
 private:
     AudioEngine() = default;
     ~AudioEngine();
 
     Mix_Chunk* chunkFor(const std::string& file);
+    Mix_Chunk* load(const std::string& file);
     int freeChannel();
 
     bool _triedInit = false;
     bool _open = false;
     unsigned int _nextId = 1;
     std::unordered_map<std::string, Mix_Chunk*> _chunks;  // full path -> decoded sound (owned)
+    std::unordered_map<std::string, Mix_Chunk*> _byName;  // requested name -> sound in _chunks
+    unsigned _namesGeneration = 0;                        // FileUtils' path generation _byName is of
     std::unordered_set<std::string> _failed;              // names already reported as unusable
-    std::unordered_map<int, unsigned int> _channelIds;    // channel -> id of the effect started there
+    struct Channel {
+        unsigned int id = 0;  // of the effect started there last
+        bool panned = false;  // SDL_mixer's panning effect is on (registering it allocates)
+    };
+    std::vector<Channel> _channels;  // by channel number, made for every channel at once
 };
 
 }  // namespace engine

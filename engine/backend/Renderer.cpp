@@ -11,12 +11,14 @@ Renderer::Renderer() {
     _vertices.reserve(4 * 4096);
     _indices.reserve(6 * 4096);
     _clipStack.reserve(8);
+    _pendingFills.reserve(kMostPendingFills);
 }
 
 void Renderer::setTarget(SDL_Renderer* sdlRenderer, int outputWidth, int outputHeight) {
     _sdl = sdlRenderer;
     _outputWidth = outputWidth;
     _outputHeight = outputHeight;
+    _drawColorKnown = _drawBlendKnown = false;
     SDL_RendererInfo info{};
     _software = sdlRenderer && SDL_GetRendererInfo(sdlRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     setDesignSize(_designSize);
@@ -37,18 +39,86 @@ void Renderer::beginFrame(const Color4B& clearColor) {
     _batchOpen = false;
     _quads = 0;
     _clipStack.clear();
+    _pendingFills.clear();
     if (!_sdl) return;
     SDL_RenderSetClipRect(_sdl, nullptr);
-    SDL_SetRenderDrawColor(_sdl, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    if (_software) {
+        // An unblended fill of the whole output is a clear; queued, it is dropped when the
+        // frame's first fill covers the output anyway.
+        queueOpaqueFill({0, 0, _outputWidth, _outputHeight}, {clearColor.r, clearColor.g, clearColor.b, clearColor.a});
+        return;
+    }
+    setDrawColor({clearColor.r, clearColor.g, clearColor.b, clearColor.a});
     SDL_RenderClear(_sdl);
+}
+
+namespace {
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+}  // namespace
+
+void Renderer::queueOpaqueFill(const SDL_Rect& rect, SDL_Color color) {
+    if (rect.w <= 0 || rect.h <= 0) return;
+    // Unblended fills only overwrite: one hidden by a later one need not be drawn, and one that a
+    // later one lies inside is drawn as the strips around it. The battle stacks three (backdrop,
+    // frame, field), each inside the last: each pixel is then written once.
+    size_t kept = 0;
+    for (const PendingFill& fill : _pendingFills)
+        if (!contains(rect, fill.rect)) _pendingFills[kept++] = fill;
+    _pendingFills.resize(kept);
+    if (_pendingFills.size() + 5 > kMostPendingFills) drawPendingFills();
+    for (size_t i = 0; i < _pendingFills.size(); ++i) {
+        const PendingFill outer = _pendingFills[i];
+        const SDL_Rect& o = outer.rect;
+        if (!contains(o, rect)) continue;
+        const SDL_Rect strips[4] = {{o.x, o.y, o.w, rect.y - o.y},
+                                    {o.x, rect.y + rect.h, o.w, o.y + o.h - rect.y - rect.h},
+                                    {o.x, rect.y, rect.x - o.x, rect.h},
+                                    {rect.x + rect.w, rect.y, o.x + o.w - rect.x - rect.w, rect.h}};
+        _pendingFills.erase(_pendingFills.begin() + static_cast<std::ptrdiff_t>(i));
+        auto at = _pendingFills.begin() + static_cast<std::ptrdiff_t>(i);
+        for (const SDL_Rect& strip : strips)
+            if (strip.w > 0 && strip.h > 0) at = _pendingFills.insert(at, {strip, outer.color}) + 1;
+        break;
+    }
+    _pendingFills.push_back({rect, color});
+}
+
+void Renderer::drawPendingFills() {
+    if (_pendingFills.empty()) return;
+    setDrawBlendMode(SDL_BLENDMODE_NONE);
+    for (const PendingFill& fill : _pendingFills) {
+        setDrawColor(fill.color);
+        SDL_RenderFillRect(_sdl, &fill.rect);
+    }
+    _pendingFills.clear();
+}
+
+void Renderer::setDrawColor(SDL_Color color) {
+    if (_drawColorKnown && color.r == _drawColor.r && color.g == _drawColor.g && color.b == _drawColor.b &&
+        color.a == _drawColor.a)
+        return;
+    SDL_SetRenderDrawColor(_sdl, color.r, color.g, color.b, color.a);
+    _drawColor = color;
+    _drawColorKnown = true;
+}
+
+void Renderer::setDrawBlendMode(SDL_BlendMode mode) {
+    if (_drawBlendKnown && mode == _drawBlend) return;
+    SDL_SetRenderDrawBlendMode(_sdl, mode);
+    _drawBlend = mode;
+    _drawBlendKnown = true;
 }
 
 void Renderer::endFrame() { flush(); }
 
-void Renderer::appendQuad(SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint uv[4], SDL_Color color) {
+void Renderer::appendQuad(Texture2D* owner, SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint uv[4],
+                          SDL_Color color) {
     if (!_sdl) return;
     if (texture != _batchTexture || !_batchOpen) {
-        flush();
+        flushGeometry();  // waiting fills go out with the next draw that needs them out
         _batchTexture = texture;
         _batchOpen = true;
         ++_batches;
@@ -60,9 +130,10 @@ void Renderer::appendQuad(SDL_Texture* texture, const Vec2 corners[4], const SDL
     // every rectangle (upright, turned, or a solid fill that is upright) is drawn as a copy;
     // geometry batches serve the GPU renderers.
     if (_software && (texture ? isRectangle(screen) : isAxisAligned(screen))) {
-        copyRectangle(texture, screen, uv, color);
+        copyRectangle(owner, texture, screen, uv, color);
         return;
     }
+    drawPendingFills();
     int base = static_cast<int>(_vertices.size());
     for (int i = 0; i < 4; ++i) _vertices.push_back({screen[i], color, uv[i]});
     ++_quads;
@@ -94,10 +165,16 @@ bool Renderer::isAxisAligned(const SDL_FPoint screen[4]) {
     return upright || turned;
 }
 
-void Renderer::copyRectangle(SDL_Texture* texture, const SDL_FPoint screen[4], const SDL_FPoint uv[4],
-                                   SDL_Color color) {
+void Renderer::copyRectangle(Texture2D* owner, SDL_Texture* texture, const SDL_FPoint screen[4],
+                             const SDL_FPoint uv[4], SDL_Color color) {
     // Geometry queued before this quad must reach the screen first.
-    flush();
+    flushGeometry();
+    if (!texture && color.a == 255) {
+        queueOpaqueFill(pixelRect(screen), color);
+        ++_quads;
+        return;
+    }
+    drawPendingFills();
     // Most quads are upright pictures: copy them without working out a turn.
     bool upright = screen[0].y == screen[1].y && screen[0].x == screen[3].x && screen[0].x < screen[1].x &&
                    screen[3].y < screen[0].y;
@@ -108,18 +185,15 @@ void Renderer::copyRectangle(SDL_Texture* texture, const SDL_FPoint screen[4], c
                         static_cast<int>(std::lround((uv[2].x - uv[3].x) * width)),
                         static_cast<int>(std::lround((uv[0].y - uv[3].y) * height))};
         SDL_Rect target = pixelRect(screen);
-        SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-        SDL_SetTextureAlphaMod(texture, color.a);
-        SDL_RenderCopy(_sdl, texture, &source, &target);
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
+        if (SDL_Texture* modulated = owner->getModulatedTexture(_sdl, color))
+            SDL_RenderCopy(_sdl, modulated, &source, &target);
         ++_quads;
         return;
     }
     if (!texture) {
         SDL_Rect rect = pixelRect(screen);
-        SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(_sdl, color.r, color.g, color.b, color.a);
+        setDrawBlendMode(SDL_BLENDMODE_BLEND);
+        setDrawColor(color);
         SDL_RenderFillRect(_sdl, &rect);
         ++_quads;
         return;
@@ -146,21 +220,46 @@ void Renderer::copyRectangle(SDL_Texture* texture, const SDL_FPoint screen[4], c
     float centreX = (screen[0].x + screen[2].x) / 2, centreY = (screen[0].y + screen[2].y) / 2;
     // Screen y runs down, so a positive cross product is a plain (clockwise) turn; otherwise mirrored.
     bool mirrored = ax * by - ay * bx < 0;
-    double angle = std::atan2(ay, ax) * 180.0 / M_PI;
     SDL_Rect source{static_cast<int>(std::lround(uMin * width)), static_cast<int>(std::lround(vMin * height)),
                     static_cast<int>(std::lround((uMax - uMin) * width)), static_cast<int>(std::lround((vMax - vMin) * height))};
+    // A quarter turn or mirror at the picture's own size (the usual case) is a plain copy of the
+    // part turned once and kept.
+    if (SDL_Texture* turned = turnedCopy(owner, source, ax, ay, bx, by, color)) {
+        SDL_Rect whole{0, 0, 0, 0}, pixels = pixelRect(screen);
+        SDL_QueryTexture(turned, nullptr, nullptr, &whole.w, &whole.h);
+        SDL_RenderCopy(_sdl, turned, &whole, &pixels);
+        ++_quads;
+        return;
+    }
+    double angle = std::atan2(ay, ax) * 180.0 / M_PI;
     SDL_FRect target{centreX - dstWidth / 2, centreY - dstHeight / 2, dstWidth, dstHeight};
-    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(texture, color.a);
+    texture = owner->getModulatedTexture(_sdl, color);
+    if (!texture) return;
     if (angle == 0.0 && !mirrored) {
         SDL_Rect pixels = pixelRect(screen);
         SDL_RenderCopy(_sdl, texture, &source, &pixels);
     } else {
         SDL_RenderCopyExF(_sdl, texture, &source, &target, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
     }
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
     ++_quads;
+}
+
+SDL_Texture* Renderer::turnedCopy(Texture2D* owner, const SDL_Rect& source, float ax, float ay, float bx, float by,
+                                  SDL_Color color) {
+    // Each of the source's axes must be one screen pixel per texel, straight along a screen axis.
+    auto step = [](float x, float y, int length, SDL_Point& unit) {
+        constexpr float kSlack = 1e-3f;
+        if (length <= 0) return false;
+        float along = std::fabs(x) > std::fabs(y) ? x : y, across = std::fabs(x) > std::fabs(y) ? y : x;
+        if (std::fabs(across) > kSlack || std::fabs(std::fabs(along) - static_cast<float>(length)) > kSlack) return false;
+        int sign = along > 0 ? 1 : -1;
+        unit = std::fabs(x) > std::fabs(y) ? SDL_Point{sign, 0} : SDL_Point{0, sign};
+        return true;
+    };
+    SDL_Point xAxis, yAxis;
+    if (!step(ax, ay, source.w, xAxis) || !step(bx, by, source.h, yAxis)) return nullptr;
+    if (xAxis.x == 1 && yAxis.y == 1) return nullptr;  // upright: the texture itself serves
+    return owner->getTurnedTexture(_sdl, source, xAxis, yAxis, color);
 }
 
 void Renderer::drawTexturedQuad(Texture2D* texture, const Rect& textureRect, bool rotated,
@@ -200,7 +299,7 @@ void Renderer::drawTexturedQuad(Texture2D* texture, const Rect& textureRect, boo
         std::swap(uv[0], uv[3]);
         std::swap(uv[1], uv[2]);
     }
-    appendQuad(sdlTexture, corners, uv, {color.r, color.g, color.b, color.a});
+    appendQuad(texture, sdlTexture, corners, uv, {color.r, color.g, color.b, color.a});
 }
 
 void Renderer::drawSolidQuad(const AffineTransform& transform, const Rect& local, const Color4B& color) {
@@ -210,16 +309,22 @@ void Renderer::drawSolidQuad(const AffineTransform& transform, const Rect& local
                        transform.apply({local.getMaxX(), local.getMaxY()}),
                        transform.apply({local.getMinX(), local.getMaxY()})};
     const SDL_FPoint uv[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
-    appendQuad(nullptr, corners, uv, {color.r, color.g, color.b, color.a});
+    appendQuad(nullptr, nullptr, corners, uv, {color.r, color.g, color.b, color.a});
 }
 
 void Renderer::flush() {
+    if (_sdl) drawPendingFills();
+    flushGeometry();
+}
+
+void Renderer::flushGeometry() {
     if (!_sdl || _indices.empty()) {
         _vertices.clear();
         _indices.clear();
         return;
     }
-    if (!_batchTexture) SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_BLEND);
+    // Vertex colours carry the modulation; the plain texture never has any of its own.
+    if (!_batchTexture) setDrawBlendMode(SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(_sdl, _batchTexture, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
                        static_cast<int>(_indices.size()));
     _vertices.clear();

@@ -1,7 +1,8 @@
 // Draws textured and solid quads through an SDL_Renderer, in design points (origin bottom left).
 // Quads are queued and sent as one SDL_RenderGeometry call per run of quads on the same texture,
 // so sprites of one sheet drawn one after another cost one call. On SDL's software renderer
-// rectangles are copied instead (faster there, and exact).
+// rectangles are copied instead (faster there, and exact), and opaque fills wait until something
+// else is drawn, so that what a later fill hides is never drawn.
 #pragma once
 
 #include <SDL.h>
@@ -51,11 +52,23 @@ public:
 private:
     SDL_FPoint toScreen(const Vec2& designPoint) const;
     void applyClip();
-    void appendQuad(SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint uv[4], SDL_Color color);
+    void appendQuad(Texture2D* owner, SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint uv[4],
+                    SDL_Color color);
+    void flushGeometry();
+    // Opaque fills wait (software renderer only) so that hidden parts are never drawn.
+    void queueOpaqueFill(const SDL_Rect& rect, SDL_Color color);
+    void drawPendingFills();
+    // The SDL renderer's draw state, set only when it changes.
+    void setDrawColor(SDL_Color color);
+    void setDrawBlendMode(SDL_BlendMode mode);
     static bool isAxisAligned(const SDL_FPoint screen[4]);
     static bool isRectangle(const SDL_FPoint screen[4]);
     static SDL_Rect pixelRect(const SDL_FPoint screen[4]);
-    void copyRectangle(SDL_Texture* texture, const SDL_FPoint screen[4], const SDL_FPoint uv[4], SDL_Color color);
+    void copyRectangle(Texture2D* owner, SDL_Texture* texture, const SDL_FPoint screen[4], const SDL_FPoint uv[4],
+                       SDL_Color color);
+
+    SDL_Texture* turnedCopy(Texture2D* owner, const SDL_Rect& source, float ax, float ay, float bx, float by,
+                            SDL_Color color);
 
     SDL_Renderer* _sdl = nullptr;
     bool _software = false;
@@ -66,9 +79,19 @@ private:
     float _scaleY = 1.f;
 
     SDL_Texture* _batchTexture = nullptr;
+    SDL_Color _drawColor{0, 0, 0, 0};
+    SDL_BlendMode _drawBlend = SDL_BLENDMODE_NONE;
+    bool _drawColorKnown = false;
+    bool _drawBlendKnown = false;
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
     std::vector<SDL_Rect> _clipStack;
+    struct PendingFill {
+        SDL_Rect rect;
+        SDL_Color color;
+    };
+    static constexpr size_t kMostPendingFills = 32;
+    std::vector<PendingFill> _pendingFills;  // unblended, in order, under the clip in force
     int _batches = 0;
     bool _batchOpen = false;  // false after a flush point that must start a new batch (a clip change)
     int _quads = 0;

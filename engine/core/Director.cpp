@@ -102,7 +102,13 @@ void Director::dispatchTouch(Event::TouchCode code, int id, const Vec2& location
             // A begin for a finger we think is down: end the old one first.
             dispatchTouch(Event::TouchCode::CANCELLED, id, (*found)->getLocation());
         }
-        touch = new Touch(id, location);
+        if (!_spareTouches.empty()) {
+            touch = _spareTouches.back();
+            _spareTouches.pop_back();
+            touch->restart(id, location);
+        } else {
+            touch = new Touch(id, location);
+        }
         _activeTouches.push_back(touch);
     } else {
         if (found == _activeTouches.end()) return;
@@ -115,7 +121,9 @@ void Director::dispatchTouch(Event::TouchCode code, int id, const Vec2& location
         auto it = std::find(_activeTouches.begin(), _activeTouches.end(), touch);
         if (it != _activeTouches.end()) {
             _activeTouches.erase(it);
-            touch->release();
+            // Kept for the next finger when no handler holds on to it: a tap allocates nothing.
+            if (touch->getReferenceCount() == 2 && _spareTouches.size() < kSpareTouches) _spareTouches.push_back(touch);
+            else touch->release();
         }
     }
     touch->release();
@@ -158,6 +166,8 @@ void Director::reset() {
     cancelAllTouches();
     for (Touch* touch : _activeTouches) touch->release();
     _activeTouches.clear();
+    for (Touch* touch : _spareTouches) touch->release();
+    _spareTouches.clear();
     _pendingTouches.clear();
     if (_nextScene) {
         _nextScene->release();

@@ -113,6 +113,8 @@ private:
     };
     std::vector<PendingTouch> _pendingTouches;
     std::vector<Touch*> _activeTouches;
+    static constexpr size_t kSpareTouches = 4;
+    std::vector<Touch*> _spareTouches;  // ended touches nobody holds, for the next fingers
     TouchObserver _touchObserver;
 };
 

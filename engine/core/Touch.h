@@ -16,6 +16,12 @@ public:
     const Vec2& getStartLocation() const { return _start; }
     Vec2 getDelta() const { return _location - _previous; }
 
+    /// The same object as a new finger `id` put down at `location`.
+    void restart(int id, const Vec2& location) {
+        _id = id;
+        _location = _previous = _start = location;
+    }
+
     void moveTo(const Vec2& location) {
         _previous = _location;
         _location = location;

@@ -30,6 +30,7 @@ Node::~Node() {
         child->release();
     }
     _children.clear();
+    forgetTagLookups();
     Director* director = Director::getInstance();
     director->getScheduler()->unscheduleAllForTarget(this);
     director->getActionManager()->removeAllActionsFromTarget(this);
@@ -97,6 +98,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     // Kept sorted on insertion, so drawing and touch ordering never sort per frame.
     auto position = std::upper_bound(_children.begin(), _children.end(), child, drawsBefore);
     _children.insert(position, child);
+    forgetTagLookups();
 }
 
 void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder : 0); }
@@ -126,9 +128,18 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 Node* Node::getChildByTag(int tag) const {
-    for (Node* child : _children)
-        if (child->_tag == tag) return child;
-    return nullptr;
+    for (const TagLookup& lookup : _tagLookups)
+        if (lookup.tag == tag && tag != INVALID_TAG) return lookup.child;
+    Node* found = nullptr;
+    for (Node* child : _children) {
+        if (child->_tag == tag) {
+            found = child;
+            break;
+        }
+    }
+    _tagLookups[_nextTagLookup] = {tag, found};
+    _nextTagLookup = (_nextTagLookup + 1) % kTagLookups;
+    return found;
 }
 
 Node* Node::getChildByName(const std::string& name) const {
@@ -141,6 +152,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
     auto found = std::find(_children.begin(), _children.end(), child);
     if (found == _children.end()) return;
     _children.erase(found);
+    forgetTagLookups();
     insertChild(child, localZOrder);
 }
 
@@ -152,6 +164,7 @@ void Node::detachChild(size_t index, bool cleanup) {
     }
     if (cleanup) child->cleanup();
     _children.erase(_children.begin() + static_cast<std::ptrdiff_t>(index));
+    forgetTagLookups();
     child->_parent = nullptr;
     child->release();
 }
@@ -187,11 +200,24 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 
 void Node::forEachChildSafely(const std::function<void(Node*)>& action) {
     // A copy, each child retained: a hook may add or remove siblings, or drop the last reference.
-    std::vector<Node*> children(_children);
-    for (Node* child : children) child->retain();
-    for (Node* child : children) {
-        if (child->_parent == this) action(child);
-        child->release();
+    // Most nodes have a few children: their copy stays on the stack, so entering and leaving the
+    // tree allocates nothing.
+    constexpr size_t kOnStack = 16;
+    const size_t count = _children.size();
+    if (count == 0) return;
+    Node* onStack[kOnStack];
+    std::vector<Node*> onHeap;
+    Node** children = onStack;
+    if (count <= kOnStack) {
+        std::copy(_children.begin(), _children.end(), onStack);
+    } else {
+        onHeap = _children;
+        children = onHeap.data();
+    }
+    for (size_t i = 0; i < count; ++i) children[i]->retain();
+    for (size_t i = 0; i < count; ++i) {
+        if (children[i]->_parent == this) action(children[i]);
+        children[i]->release();
     }
 }
 

@@ -64,7 +64,10 @@ public:
     const Color3B& getColor() const { return _color; }
 
     // Identity and order.
-    void setTag(int tag) { _tag = tag; }
+    void setTag(int tag) {
+        _tag = tag;
+        if (_parent) _parent->forgetTagLookups();
+    }
     int getTag() const { return _tag; }
     void setName(const std::string& name) { _name = name; }
     const std::string& getName() const { return _name; }
@@ -81,6 +84,8 @@ public:
     const std::vector<Node*>& getChildren() const { return _children; }
     size_t getChildrenCount() const { return _children.size(); }
     Node* getChildByTag(int tag) const;
+    /// Room for `count` children, so that adding up to that many allocates nothing.
+    void reserveChildren(size_t count) { _children.reserve(count); }
     Node* getChildByName(const std::string& name) const;
     Node* getParent() const { return _parent; }
     void reorderChild(Node* child, int localZOrder);
@@ -177,6 +182,18 @@ private:
 
     Node* _parent = nullptr;
     std::vector<Node*> _children;
+    // The last few answers of getChildByTag: the battle asks for the same few children many times
+    // a frame. Dropped whenever the children, their order or a child's tag change.
+    struct TagLookup {
+        int tag = INVALID_TAG;
+        Node* child = nullptr;  // nullptr: no child has the tag
+    };
+    static constexpr int kTagLookups = 8;
+    mutable TagLookup _tagLookups[kTagLookups];
+    mutable int _nextTagLookup = 0;
+    void forgetTagLookups() {
+        for (TagLookup& lookup : _tagLookups) lookup = {};
+    }
     bool _running = false;
 };
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
@@ -27,19 +28,51 @@ public:
     /// The texture for `renderer`, made (or remade for a new renderer) on demand; nullptr on failure.
     SDL_Texture* getSdlTexture(SDL_Renderer* renderer);
 
+    /// The texture for `renderer` with colour and alpha modulation `modulation`, for copies.
+    /// SDL's software renderer rebuilds its blitter, allocating, whenever a texture turns from
+    /// plain to modulated or back, so each kind (colour modulated or not, alpha modulated or not)
+    /// has an SDL texture of its own, made on first use; only the values change on each.
+    SDL_Texture* getModulatedTexture(SDL_Renderer* renderer, SDL_Color modulation);
+
+    /// The part `source` (texture pixels) of this picture turned so that its x and y axes run along
+    /// `xAxis` and `yAxis` on screen (unit steps, screen y down), modulated by `modulation`. Made on
+    /// first use and kept with this texture's SDL texture: SDL's software renderer turns a picture
+    /// with a few allocations per copy, and misplaces exact quarter turns by a pixel.
+    SDL_Texture* getTurnedTexture(SDL_Renderer* renderer, const SDL_Rect& source, SDL_Point xAxis, SDL_Point yAxis,
+                                  SDL_Color modulation);
+
     /// Destroys every texture made for `renderer`; a host calls it before destroying its renderer.
     static void releaseTexturesOf(SDL_Renderer* renderer);
 
     bool init(SDL_Surface* surface, const std::string& name);
 
 private:
+    struct Upload {
+        SDL_Texture* texture = nullptr;
+        SDL_Color modulation{255, 255, 255, 255};  // what the texture has now; SDL makes them plain
+    };
+    struct TurnedPart {
+        SDL_Rect source;
+        SDL_Point xAxis, yAxis;
+        int kind;
+        Upload upload;
+    };
+    static constexpr int kModulationKinds = 4;
+    static int modulationKind(SDL_Color modulation);
+    static SDL_Texture* modulate(Upload& upload, SDL_Color modulation);
+    SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* surface) const;
+
     Texture2D() = default;
+    SDL_Texture* makeTurnedPart(SDL_Renderer* renderer, const SDL_Rect& source, SDL_Point xAxis, SDL_Point yAxis) const;
+    void releaseSdlTextures();
     template <typename T, typename... Args>
     friend T* createWithInit(Args&&... args);
 
     SDL_Surface* _surface = nullptr;
     SDL_Texture* _texture = nullptr;
     SDL_Renderer* _textureOwner = nullptr;
+    Upload _modulated[kModulationKinds];   // [0] is _texture itself, the others made for _textureOwner
+    std::vector<TurnedPart> _turnedParts;  // made for _textureOwner
     int _width = 0;
     int _height = 0;
     std::string _name;

@@ -17,6 +17,20 @@ TextureCache* TextureCache::getInstance() {
 TextureCache::~TextureCache() { removeAllTextures(); }
 
 Texture2D* TextureCache::addImage(const std::string& fileName) {
+    // Most calls ask again for a name already loaded: answer those without building a path.
+    FileUtils* files = FileUtils::getInstance();
+    if (_namesGeneration != files->getPathGeneration()) {
+        _byName.clear();
+        _namesGeneration = files->getPathGeneration();
+    }
+    auto named = _byName.find(fileName);
+    if (named != _byName.end()) return named->second;
+    Texture2D* texture = load(fileName);
+    if (texture) _byName.emplace(fileName, texture);
+    return texture;
+}
+
+Texture2D* TextureCache::load(const std::string& fileName) {
     std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
     const std::string& key = path.empty() ? fileName : path;
     auto found = _textures.find(key);
@@ -47,6 +61,7 @@ Texture2D* TextureCache::addImage(const std::string& fileName) {
 void TextureCache::removeAllTextures() {
     for (auto& entry : _textures) entry.second->release();
     _textures.clear();
+    _byName.clear();
     _reportedMissing.clear();
 }
 

@@ -29,7 +29,11 @@ public:
 private:
     TextureCache() = default;
     ~TextureCache();
-    std::unordered_map<std::string, Texture2D*> _textures;
+    Texture2D* load(const std::string& fileName);
+
+    std::unordered_map<std::string, Texture2D*> _textures;  // full path -> texture (retained)
+    std::unordered_map<std::string, Texture2D*> _byName;    // requested name -> texture in _textures
+    unsigned _namesGeneration = 0;                          // FileUtils' path generation _byName is of
     std::unordered_set<std::string> _reportedMissing;
     std::array<uint32_t, 4> _encryptionKey{};
 };

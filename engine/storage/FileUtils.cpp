@@ -77,6 +77,19 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
+// Creates the folder and every missing parent, walking the path from the root.
+bool makeFolders(const std::string& path) {
+    if (isDirectory(path)) return true;
+    size_t position = 0;
+    while (position != std::string::npos) {
+        position = path.find('/', position + 1);
+        std::string prefix = path.substr(0, position);
+        if (prefix.empty() || isDirectory(prefix)) continue;
+        if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    return isDirectory(path);
+}
+
 }  // namespace
 
 FileUtils* FileUtils::getInstance() {
@@ -85,12 +98,14 @@ FileUtils* FileUtils::getInstance() {
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    forgetResolvedPaths();
     _searchPaths.clear();
     for (const std::string& path : paths) addSearchPath(path);
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
     if (path.empty()) return;
+    forgetResolvedPaths();
     std::string stored = withTrailingSlash(path);
     _searchPaths.erase(std::remove(_searchPaths.begin(), _searchPaths.end(), stored), _searchPaths.end());
     if (front)
@@ -99,8 +114,32 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
         _searchPaths.push_back(stored);
 }
 
+void FileUtils::forgetResolvedPaths() const {
+    std::lock_guard<std::mutex> lock(_resolvedMutex);
+    _resolvedFiles.clear();
+    _resolvedFolders.clear();
+    _pathGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
 std::string FileUtils::resolve(const std::string& filename, bool wantDirectory) const {
     if (filename.empty()) return "";
+    // Absolute paths are checked each time: they name files the game writes and replaces.
+    if (isAbsolute(filename)) return search(filename, wantDirectory);
+    auto& resolved = wantDirectory ? _resolvedFolders : _resolvedFiles;
+    {
+        std::lock_guard<std::mutex> lock(_resolvedMutex);
+        auto found = resolved.find(filename);
+        if (found != resolved.end()) return found->second;
+    }
+    unsigned generation = getPathGeneration();
+    std::string path = search(filename, wantDirectory);
+    std::lock_guard<std::mutex> lock(_resolvedMutex);
+    // An answer found while the paths changed may be stale: give it, but do not keep it.
+    if (generation == getPathGeneration()) resolved.emplace(filename, path);
+    return path;
+}
+
+std::string FileUtils::search(const std::string& filename, bool wantDirectory) const {
     auto matches = [wantDirectory](const std::string& candidate) {
         return wantDirectory ? isDirectory(candidate) : isRegularFile(candidate);
     };
@@ -128,7 +167,8 @@ std::string FileUtils::getWritablePath() const {
     }
     // Created on demand so that a fresh installation (or a fresh test folder) just works. Every
     // look-up passes here, so a folder that cannot be made is reported once, not on each call.
-    if (!isDirectory(path) && !createDirectory(path)) {
+    // An empty new folder changes no answer, so kept paths stay.
+    if (!isDirectory(path) && !makeFolders(path)) {
         int error = errno;
         std::lock_guard<std::mutex> lock(writableMutex());
         static std::string reported;
@@ -141,8 +181,11 @@ std::string FileUtils::getWritablePath() const {
 }
 
 void FileUtils::setWritablePath(const std::string& path) {
-    std::lock_guard<std::mutex> lock(writableMutex());
-    _writablePath = withTrailingSlash(path);
+    {
+        std::lock_guard<std::mutex> lock(writableMutex());
+        _writablePath = withTrailingSlash(path);
+    }
+    forgetResolvedPaths();
 }
 
 bool FileUtils::getContents(const std::string& filename, std::vector<uint8_t>& out) const {
@@ -277,6 +320,7 @@ bool FileUtils::writeToFile(const void* data, size_t size, const std::string& fu
         ::fsync(folder);
         ::close(folder);
     }
+    forgetResolvedPaths();
 #ifdef __EMSCRIPTEN__
     BrowserStorage::fileChanged(fullPath);
 #endif
@@ -308,6 +352,7 @@ int FileUtils::removeStaleTemporaryFiles() const {
 bool FileUtils::removeFile(const std::string& fullPath) const {
     if (!isRegularFile(fullPath)) return false;
     if (::unlink(fullPath.c_str()) != 0) return false;
+    forgetResolvedPaths();
 #ifdef __EMSCRIPTEN__
     BrowserStorage::fileChanged(fullPath);
 #endif
@@ -320,6 +365,7 @@ bool FileUtils::renameFile(const std::string& from, const std::string& to) const
         ENGINE_LOG_ERROR("FileUtils: cannot rename '%s' to '%s': %s", from.c_str(), to.c_str(), std::strerror(errno));
         return false;
     }
+    forgetResolvedPaths();
 #ifdef __EMSCRIPTEN__
     BrowserStorage::fileChanged(to);
 #endif
@@ -329,15 +375,9 @@ bool FileUtils::renameFile(const std::string& from, const std::string& to) const
 bool FileUtils::createDirectory(const std::string& path) const {
     if (path.empty()) return false;
     if (isDirectory(path)) return true;
-    // Walk the path from the root, creating each missing component.
-    size_t position = 0;
-    while (position != std::string::npos) {
-        position = path.find('/', position + 1);
-        std::string prefix = path.substr(0, position);
-        if (prefix.empty() || isDirectory(prefix)) continue;
-        if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    }
-    return isDirectory(path);
+    bool made = makeFolders(path);
+    forgetResolvedPaths();  // a missed folder name may find it now
+    return made;
 }
 
 }  // namespace engine

@@ -2,9 +2,12 @@
 // the game keeps, whole-file reads, property-list reading and atomic writes.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Value.h"
@@ -30,6 +33,11 @@ public:
     /// a relative name is tried in each search path in order, then in the writable folder.
     /// "" when no file is found (nothing is logged; callers say what was missing).
     std::string fullPathForFilename(const std::string& filename) const;
+    /// Relative names are resolved once: answers, misses too, are kept until the search paths or the
+    /// writable folder change or a file is written, renamed or removed through this class. Files
+    /// that appear another way under a name already missed stay missed until then.
+    /// Changes whenever a kept answer is dropped; caches keyed by requested name compare it.
+    unsigned getPathGeneration() const { return _pathGeneration.load(std::memory_order_acquire); }
     /// True when a regular file exists (relative names: through the search paths).
     bool isFileExist(const std::string& path) const;
     /// True when a directory exists (relative names: in a search path, or in the writable folder).
@@ -79,9 +87,15 @@ private:
     FileUtils() = default;
 
     std::string resolve(const std::string& filename, bool wantDirectory) const;
+    std::string search(const std::string& filename, bool wantDirectory) const;
+    void forgetResolvedPaths() const;
 
     std::vector<std::string> _searchPaths;
     mutable std::string _writablePath;  // empty until first asked for or set (then the default)
+    // Relative name -> full path ("" when missing), for files and for folders.
+    mutable std::mutex _resolvedMutex;
+    mutable std::unordered_map<std::string, std::string> _resolvedFiles, _resolvedFolders;
+    mutable std::atomic<unsigned> _pathGeneration{0};
 };
 
 }  // namespace engine

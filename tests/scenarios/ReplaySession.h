@@ -3,14 +3,19 @@
 // frames every run), then frame after frame the session's input, the frame, and the stage tracker.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "AppDelegate.h"
+#include "GameManager.h"
 #include "Session.h"
 #include "Settings.h"
+#include "Tool.h"
 #include "engine/core/Director.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
 #include "support/GameTest.h"
 
 namespace replay::testing {
@@ -23,10 +28,12 @@ protected:
         Settings::setBackupLinkUrl("offline:");
     }
 
-    /// Launches the game and runs `session` until `stages` stages have ended or `maxFrames` frames
-    /// have run; `afterFrame` (optional) looks at the game after every frame. Returns the frames run.
+    /// Launches the game and runs `session` until `stages` stages have ended, `maxFrames` frames
+    /// have run or `enough` (optional, asked after every frame) says so; `afterFrame` (optional)
+    /// looks at the game after every frame. Returns the frames run.
     unsigned long long play(Session& session, int stages, unsigned long long maxFrames,
-                            const std::function<void(unsigned long long)>& afterFrame = {}) {
+                            const std::function<void(unsigned long long)>& afterFrame = {},
+                            const std::function<bool()>& enough = {}) {
         AppDelegate delegate;
         delegate.initGLContextAttrs();
         EXPECT_TRUE(delegate.applicationDidFinishLaunching());
@@ -38,10 +45,19 @@ protected:
             host().runFrame();
             session.endFrame(frame);
             if (afterFrame) afterFrame(frame);
-            if (::testing::Test::HasFatalFailure()) break;
+            if (::testing::Test::HasFatalFailure() || (enough && enough())) break;
         }
         engine::Director::getInstance()->reset();
         return frame;
+    }
+
+    /// A new process as far as the game can tell: no game state, no stored settings, and the
+    /// power-ups' lifetime counter, which lives as long as the process, back at zero.
+    static void freshGame() {
+        GameManager::destroyInstance();
+        engine::UserDefault::destroyInstance();
+        std::filesystem::remove_all(engine::FileUtils::getInstance()->getWritablePath());
+        Tool::setTotal(0.f);
     }
 
     /// The stage lines of a finished session.

@@ -35,13 +35,6 @@ std::vector<std::string> readExpected(const std::string& path) {
     return lines;
 }
 
-// A new process as far as the game can tell: no game state, no stored settings.
-void freshGame() {
-    GameManager::destroyInstance();
-    engine::UserDefault::destroyInstance();
-    std::filesystem::remove_all(engine::FileUtils::getInstance()->getWritablePath());
-}
-
 InputScript loadScript(const std::string& path) {
     InputScript script;
     EXPECT_TRUE(InputScript::load(path, script)) << path;
@@ -83,6 +76,7 @@ TEST_F(ReplaySessionTest, WhatTheRecorderWritesWhileTheBotPlaysReplaysToTheSameS
     const std::string recording = path("bot.input");
     std::vector<std::string> played;
     {
+        freshGame();  // as the replay below starts
         SessionSettings settings = quiet();
         settings.hashStages = true;
         settings.bot = true;

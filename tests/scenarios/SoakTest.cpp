@@ -1,11 +1,15 @@
-// The bot plays stage after stage (FORTVALE_SOAK_STAGES, default 4; scripts/soak runs 200 under
-// the address and undefined-behaviour sanitizers with leak checking), and after every frame the
-// game state must hold together: no more enemies present than announced, kills that add up to the
-// enemies destroyed, no twenty-first enemy, at most four on the field, lives never below zero, the
-// stage number in range. Every stage must also come to an end.
+// The bot plays whole games, stage after stage (FORTVALE_SOAK_STAGES, default 4; scripts/soak runs
+// 200 under the address and undefined-behaviour sanitizers with leak checking), each new game on the
+// lowest stage it has not played yet, and after every frame the game state must hold together: no
+// more enemies present than announced, kills that add up to the enemies destroyed, no twenty-first
+// enemy, at most four on the field, lives never below zero, the stage number in range. Every stage
+// must also come to an end. A soak of full length (200 stages or more) goes on, up to twice as
+// long, until it has cleared half that many stages and played every one of the 35, so that stage
+// ends, tallies and long games are soaked too, and it fails if it gets there by neither.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "EnemyCache.h"
@@ -21,6 +25,9 @@ namespace {
 
 using replay::testing::ReplaySessionTest;
 using SoakTest = ReplaySessionTest;
+
+// The length of the full soak, which must cover every stage and clear half as many.
+constexpr int kFullSoakStages = 200;
 
 // Game time a stage may take before the soak calls it stuck: 30 minutes.
 constexpr unsigned long long kMostFramesPerStage = 30ull * 60 * 60;
@@ -74,29 +81,49 @@ TEST_F(SoakTest, TheBotPlaysStagesAndTheGameStateHoldsEveryFrame) {
     SessionSettings settings = quiet();
     settings.bot = true;
     settings.botSeed = 20240601;
-    settings.botFirstLevel = 0;  // every new game on a stage of the seed's choosing
+    settings.botFirstLevel = DemoBot::kLevelUnplayed;
     Session session(settings, InputScript(), {}, silent);
     engine::Director::getInstance()->setDrawingEnabled(false);
     std::string broken;
     unsigned long long brokenAt = 0;
-    play(session, stages, kMostFramesPerStage * static_cast<unsigned long long>(stages), [&](unsigned long long frame) {
+    // What the finished stages cover, brought up to date as stages end.
+    const StageTracker& tracker = session.getTracker();
+    const int maxLevel = GameManager::getInstance()->getMaxLevel();
+    const bool fullLength = stages >= kFullSoakStages;
+    const int most = fullLength ? 2 * stages : stages;
+    int cleared = 0;
+    std::set<int> levels;
+    size_t counted = 0;
+    auto covered = [&] {
+        for (; counted < tracker.getFinished().size(); ++counted) {
+            cleared += tracker.getFinished()[counted].cleared ? 1 : 0;
+            levels.insert(tracker.getFinished()[counted].level);
+        }
+        return cleared >= stages / 2 && static_cast<int>(levels.size()) == maxLevel;
+    };
+    auto enough = [&] { return fullLength && tracker.getStagesEnded() >= stages && covered(); };
+    play(session, most, kMostFramesPerStage * static_cast<unsigned long long>(most), [&](unsigned long long frame) {
         if (!broken.empty()) return;
         broken = brokenInvariant();
         if (!broken.empty()) brokenAt = frame;
-        const StageTracker& tracker = session.getTracker();
         if (tracker.isInStage() && frame - tracker.getCurrent().beginFrame > kMostFramesPerStage)
             FAIL() << "stage " << tracker.getCurrent().index << " (level " << tracker.getCurrent().level
                    << ") has not ended after 30 minutes of game time";
-    });
+    }, enough);
     engine::Director::getInstance()->setDrawingEnabled(true);
     engine::Log::resetSink();
+    covered();
     EXPECT_EQ(broken, "") << "at frame " << brokenAt;
-    EXPECT_EQ(session.getTracker().getStagesEnded(), stages);
     EXPECT_EQ(errors, 0) << "first: " << firstError;
-    int cleared = 0;
-    for (const StageRecord& stage : session.getTracker().getFinished()) cleared += stage.cleared ? 1 : 0;
-    std::printf("soak: %d stages (%d cleared, %d game overs)\n", session.getTracker().getStagesEnded(), cleared,
-                session.getTracker().getGameOvers());
+    std::printf("soak: %d stages (%d cleared, %d game overs), %zu different stages\n", tracker.getStagesEnded(), cleared,
+                tracker.getGameOvers(), levels.size());
+    if (!fullLength) {
+        EXPECT_EQ(tracker.getStagesEnded(), stages);
+        return;
+    }
+    EXPECT_GE(tracker.getStagesEnded(), stages);
+    EXPECT_GE(cleared, stages / 2) << "cleared stages in " << tracker.getStagesEnded();
+    EXPECT_EQ(static_cast<int>(levels.size()), maxLevel) << "different stages in " << tracker.getStagesEnded();
 }
 
 }  // namespace

@@ -63,6 +63,33 @@ TEST_F(NodeTest, ChildrenAreOrderedByZOrderThenByInsertion) {
     EXPECT_EQ(parent->getChildren(), expected);
 }
 
+// getChildByTag keeps its last answers: every change that can alter an answer must show at once.
+TEST_F(NodeTest, ChildByTagFollowsEveryChangeOfTheChildrenTheirOrderAndTheirTags) {
+    Node* parent = Node::create();
+    Node* first = Node::create();
+    Node* second = Node::create();
+    parent->addChild(first, 0, 7);
+    parent->addChild(second, 0, 8);
+    for (int tag = 20; tag < 30; ++tag) EXPECT_EQ(parent->getChildByTag(tag), nullptr);  // more tags than are kept
+    EXPECT_EQ(parent->getChildByTag(7), first);
+    EXPECT_EQ(parent->getChildByTag(8), second);
+    EXPECT_EQ(parent->getChildByTag(9), nullptr);
+
+    second->setTag(9);
+    EXPECT_EQ(parent->getChildByTag(8), nullptr);
+    EXPECT_EQ(parent->getChildByTag(9), second);
+    Node* late = Node::create();
+    parent->addChild(late, -1, 9);  // draws first, so it is the first child with the tag
+    EXPECT_EQ(parent->getChildByTag(9), late);
+    late->setLocalZOrder(1);
+    EXPECT_EQ(parent->getChildByTag(9), second);
+    parent->removeChild(second);
+    EXPECT_EQ(parent->getChildByTag(9), late);
+    parent->removeAllChildren();
+    EXPECT_EQ(parent->getChildByTag(7), nullptr);
+    EXPECT_EQ(parent->getChildByTag(9), nullptr);
+}
+
 TEST_F(NodeTest, BoundingBoxIsInTheParentsSpaceWithAnchorRotationAndScale) {
     struct Case {
         const char* name;

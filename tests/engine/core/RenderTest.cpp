@@ -111,6 +111,99 @@ TEST_F(RenderTest, RotationOpacityAndHiddenNodesDrawAsTheGameExpects) {
     EXPECT_TRUE(near(host().readDesignPixel(Vec2(390, 210)), Color4B(0, 0, 0, 255)));
 }
 
+// Quarter turns and mirrors at a sprite's own size move whole pixels: the picture drawn is the
+// upright one's pixels rearranged, none lost, none shifted.
+TEST_F(RenderTest, QuarterTurnedAndMirroredSpritesAreTheirPixelsRearranged) {
+    // A 4 x 2 picture of eight different colours.
+    constexpr int kWide = 4, kHigh = 2;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWide, kHigh, 32, SDL_PIXELFORMAT_RGBA32);
+    auto colourAt = [](int column, int row) { return Color4B(40 + 50 * column, 60 + 120 * row, 200 - 30 * column, 255); };
+    for (int row = 0; row < kHigh; ++row)
+        for (int column = 0; column < kWide; ++column) {
+            Color4B c = colourAt(column, row);
+            static_cast<uint32_t*>(surface->pixels)[row * (surface->pitch / 4) + column] = SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a);
+        }
+    IMG_SavePNG(surface, path("eight.png").c_str());
+    SDL_FreeSurface(surface);
+
+    // Where the picture's pixel (column, row from the top) lands, from the drawn box's top left.
+    struct Case {
+        const char* name;
+        float rotation;
+        bool flipX, flipY;
+        SDL_Point (*land)(int column, int row);
+    };
+    const Case cases[] = {
+        {"upright", 0, false, false, [](int c, int r) { return SDL_Point{c, r}; }},
+        {"quarter turn", 90, false, false, [](int c, int r) { return SDL_Point{kHigh - 1 - r, c}; }},
+        {"half turn", 180, false, false, [](int c, int r) { return SDL_Point{kWide - 1 - c, kHigh - 1 - r}; }},
+        {"three quarters", 270, false, false, [](int c, int r) { return SDL_Point{r, kWide - 1 - c}; }},
+        {"mirrored", 0, true, false, [](int c, int r) { return SDL_Point{kWide - 1 - c, r}; }},
+        {"upside down", 0, false, true, [](int c, int r) { return SDL_Point{c, kHigh - 1 - r}; }},
+        {"mirrored, quarter turn", 90, true, false, [](int c, int r) { return SDL_Point{kHigh - 1 - r, kWide - 1 - c}; }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        scene->removeAllChildren();
+        Sprite* sprite = Sprite::create("eight.png");
+        sprite->setPosition(100, 100);  // centred: the box's edges fall on whole pixels either way
+        sprite->setRotation(test.rotation);
+        sprite->setFlippedX(test.flipX);
+        sprite->setFlippedY(test.flipY);
+        scene->addChild(sprite);
+        runFrames(1);
+        bool across = test.rotation == 90 || test.rotation == 270;
+        float left = 100 - (across ? kHigh : kWide) / 2.f, top = 100 + (across ? kWide : kHigh) / 2.f;
+        for (int row = 0; row < kHigh; ++row)
+            for (int column = 0; column < kWide; ++column) {
+                SDL_Point at = test.land(column, row);
+                Color4B drawn = host().readDesignPixel(Vec2(left + at.x + 0.5f, top - at.y - 0.5f));
+                Color4B want = colourAt(column, row);
+                EXPECT_TRUE(near(drawn, want, 0)) << "pixel " << column << "," << row << ": expected " << int(want.r) << ","
+                                                  << int(want.g) << "," << int(want.b) << " got " << int(drawn.r) << ","
+                                                  << int(drawn.g) << "," << int(drawn.b);
+            }
+    }
+}
+
+// Opaque fills that hide one another are drawn only where they show: the picture must be that of
+// drawing each in turn.
+TEST_F(RenderTest, StackedAndOverlappingFillsShowWhatDrawingEachInTurnShows) {
+    auto layer = [&](Color4B colour, float x, float y, float w, float h) {
+        LayerColor* fill = LayerColor::create(colour, w, h);
+        fill->setPosition(x, y);
+        scene->addChild(fill);
+    };
+    layer(Color4B(36, 34, 35, 255), 0, 0, 800, 480);   // backdrop
+    layer(Color4B(255, 255, 255, 255), 185, 25, 430, 430);  // frame
+    layer(Color4B(0, 0, 0, 255), 192, 32, 416, 416);     // field, inside the frame
+    layer(Color4B(255, 0, 0, 255), 150, 150, 100, 100);  // across backdrop, frame and field
+    layer(Color4B(0, 0, 255, 128), 600, 0, 200, 100);    // translucent, over frame and backdrop
+    layer(Color4B(0, 255, 0, 255), 700, 400, 50, 50);    // after the translucent one
+    runFrames(1);
+    struct Probe {
+        Vec2 at;
+        Color4B expected;
+    };
+    const Probe probes[] = {
+        {{50, 300}, Color4B(36, 34, 35, 255)},   {{400, 470}, Color4B(36, 34, 35, 255)},
+        {{400, 5}, Color4B(36, 34, 35, 255)},    {{700, 300}, Color4B(36, 34, 35, 255)},
+        {{188, 300}, Color4B(255, 255, 255, 255)}, {{611, 300}, Color4B(255, 255, 255, 255)},
+        {{400, 28}, Color4B(255, 255, 255, 255)},  {{400, 452}, Color4B(255, 255, 255, 255)},
+        {{400, 300}, Color4B(0, 0, 0, 255)},       {{160, 200}, Color4B(255, 0, 0, 255)},
+        {{188, 200}, Color4B(255, 0, 0, 255)},     {{240, 200}, Color4B(255, 0, 0, 255)},
+        {{610, 50}, Color4B(127, 127, 255, 255)},  {{700, 50}, Color4B(18, 17, 145, 255)},
+        {{720, 420}, Color4B(0, 255, 0, 255)},
+    };
+    for (const Probe& probe : probes) {
+        Color4B got = host().readDesignPixel(probe.at);
+        EXPECT_TRUE(near(got, probe.expected, 2)) << "at " << probe.at.x << "," << probe.at.y << ": expected "
+                                                   << int(probe.expected.r) << "," << int(probe.expected.g) << ","
+                                                   << int(probe.expected.b) << " got " << int(got.r) << ","
+                                                   << int(got.g) << "," << int(got.b);
+    }
+}
+
 TEST_F(RenderTest, SpriteSheetFramesKeepTheirSizeAndRotatedFramesStandUpright) {
     writeQuarterImage(path("sheet.png"));
     // The top-left 2 x 4 column stored turned on its side: the upright picture is 4 wide, 2 high.

@@ -54,6 +54,38 @@ TEST_F(FileUtilsTest, RelativeNamesResolveInSearchOrderThenInTheWritableFolder) 
     EXPECT_EQ(files->fullPathForFilename("shared.txt"), path("second/shared.txt"));
 }
 
+TEST_F(FileUtilsTest, ResolvedNamesAreKeptUntilThePathsChangeOrAFileIsWrittenHere) {
+    files->setSearchPaths({path("assets")});
+    files->setWritablePath(path("writable"));
+    std::string asset = writeFile("assets/sound.wav", "1");
+    EXPECT_EQ(files->fullPathForFilename("sound.wav"), asset);
+    EXPECT_EQ(files->fullPathForFilename("late.wav"), "");
+    unsigned generation = files->getPathGeneration();
+
+    // Kept answers, hits and misses, are not checked on disk again...
+    std::filesystem::remove(asset);
+    writeFile("assets/late.wav", "2");
+    EXPECT_EQ(files->fullPathForFilename("sound.wav"), asset);
+    EXPECT_EQ(files->fullPathForFilename("late.wav"), "");
+    EXPECT_EQ(files->getPathGeneration(), generation);
+    // ...and absolute paths always are.
+    EXPECT_EQ(files->fullPathForFilename(asset), "");
+
+    // A file written through FileUtils may be what a missed name now finds.
+    ASSERT_TRUE(files->writeStringToFile("3", path("writable/saved.txt")));
+    EXPECT_NE(files->getPathGeneration(), generation);
+    EXPECT_EQ(files->fullPathForFilename("late.wav"), path("assets/late.wav"));
+    EXPECT_EQ(files->fullPathForFilename("sound.wav"), "");
+    EXPECT_EQ(files->fullPathForFilename("saved.txt"), path("writable/saved.txt"));
+
+    // So may new search paths or a new writable folder.
+    std::string other = writeFile("other/sound.wav", "4");
+    files->addSearchPath(path("other"));
+    EXPECT_EQ(files->fullPathForFilename("sound.wav"), other);
+    files->setWritablePath(path("elsewhere"));
+    EXPECT_EQ(files->fullPathForFilename("saved.txt"), "");
+}
+
 TEST_F(FileUtilsTest, AbsolutePathsAreReturnedAsTheyAreOnlyWhenTheFileExists) {
     std::string file = writeFile("abs/file.bin", "x");
     EXPECT_EQ(files->fullPathForFilename(file), file);
