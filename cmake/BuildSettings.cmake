@@ -11,7 +11,14 @@ set(FORTVALE_INTER_ID "ca-app-pub-0000000000000000/0000000002" CACHE STRING "Bui
 set(FORTVALE_ANALYTIC_ID "UA-00000000-1" CACHE STRING "Built-in analytics tracking id")
 set(FORTVALE_PUSH_APP_ID "00000000-0000-0000-0000-000000000000" CACHE STRING "Built-in push app id")
 set(FORTVALE_PUSH_SENDER_ID "000000000000" CACHE STRING "Built-in push sender id")
-set(FORTVALE_RESOURCES_DIR "${CMAKE_SOURCE_DIR}/Resources" CACHE PATH "Where the desktop program and tests find the game's assets")
+set(FORTVALE_RESOURCES_DIR "${CMAKE_SOURCE_DIR}/Resources" CACHE PATH "The assets in the source tree: tests use them, and the desktop program when they are not installed beside it")
+
+# Where `cmake --install` puts the program and its assets, under the prefix: Debian's folders for
+# games. The program finds its assets by the path from one to the other.
+include(GNUInstallDirs)
+set(FORTVALE_INSTALL_BINDIR "games" CACHE STRING "Folder of the installed program, relative to the prefix")
+set(FORTVALE_INSTALL_ASSETDIR "${CMAKE_INSTALL_DATADIR}/games/fortvale" CACHE STRING "Folder of the installed assets, relative to the prefix")
+file(RELATIVE_PATH FORTVALE_INSTALLED_RESOURCES "/prefix/${FORTVALE_INSTALL_BINDIR}" "/prefix/${FORTVALE_INSTALL_ASSETDIR}")
 
 if(FORTVALE_CONFIG_URL STREQUAL "")
   set(FORTVALE_EFFECTIVE_CONFIG_URL "http://${FORTVALE_CONFIG_HOST}:8080/rest/config")

@@ -68,6 +68,19 @@ target_link_options(fortvale_web PRIVATE ${FORTVALE_WEB_LINK_OPTIONS})
 set_target_properties(fortvale_web PROPERTIES OUTPUT_NAME index SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY "${FORTVALE_WEB_OUTPUT_DIR}"
   LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/shell.html")
+# The installable, offline page: the manifest and the program's icons beside it, then the service
+# worker, whose version is a hash of everything it caches.
+file(GLOB FORTVALE_WEB_ICONS ${CMAKE_SOURCE_DIR}/desktop/install/icons/fortvale-*.png)
+add_custom_command(TARGET fortvale_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest "${FORTVALE_WEB_OUTPUT_DIR}/"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${FORTVALE_WEB_OUTPUT_DIR}/icons"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${FORTVALE_WEB_ICONS} "${FORTVALE_WEB_OUTPUT_DIR}/icons/"
+  COMMAND ${CMAKE_COMMAND} -DWEB_DIR=${FORTVALE_WEB_OUTPUT_DIR} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js.in
+          -P ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
+  VERBATIM)
+set_property(TARGET fortvale_web APPEND PROPERTY LINK_DEPENDS
+  ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_SOURCE_DIR}/web/sw.js.in ${FORTVALE_WEB_ICONS}
+  ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake)
 # A changed asset must repackage index.data.
 file(GLOB_RECURSE FORTVALE_WEB_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Resources/*)
 set_property(TARGET fortvale_web APPEND PROPERTY LINK_DEPENDS ${FORTVALE_WEB_RESOURCES})

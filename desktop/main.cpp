@@ -20,6 +20,7 @@
 #include "InputScript.h"
 #include "GameManager.h"
 #include "KeyboardControls.h"
+#include "ResourceFolder.h"
 #include "Session.h"
 #include "Settings.h"
 #include "StartupTimer.h"
@@ -93,7 +94,9 @@ int main(int argc, char** argv) {
     installLogSink(options.logFile, options.verbose);
 
     FileUtils* files = FileUtils::getInstance();
-    files->setSearchPaths({FORTVALE_RESOURCES_DIR});
+    std::string resources = ResourceFolder::locate();
+    if (resources.empty()) return 1;  // it has logged where it looked
+    files->setSearchPaths({resources});
     if (!options.dataDir.empty()) {
         files->createDirectory(absolutePath(options.dataDir));
         files->setWritablePath(absolutePath(options.dataDir));

@@ -54,7 +54,9 @@ Mix_Chunk* AudioEngine::chunkFor(const std::string& file) {
     if (!_open) return nullptr;  // init() has said why, once
     FileUtils* files = FileUtils::getInstance();
     if (_namesGeneration != files->getPathGeneration()) {
+        // A name that was missing under the old search paths may be found under the new ones.
         _byName.clear();
+        _failed.clear();
         _namesGeneration = files->getPathGeneration();
     }
     // Effects are asked for by name many times a second: answer without building a path.

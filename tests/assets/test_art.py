@@ -44,6 +44,10 @@ IMAGES = {
     "common/btnClose_0.png": (60, 60), "common/btnClose_1.png": (60, 60), "common/game_default.png": (100, 100),
 }
 
+# The program's icons (desktop entry, Debian package, web app manifest): size in pixels.
+ICON_SIZES = [16, 32, 48, 64, 128, 192, 256, 512]
+ICON_FOLDER = os.path.join(ROOT, "desktop", "install", "icons")
+
 FONTS = {"bahamas.ttf": "fonts-dotgothic16", "Verdana-Bold.ttf": "fonts-dejavu-core",
          "ArialRoundedMTBold.ttf": "fonts-dejavu-core"}
 
@@ -76,6 +80,7 @@ def test_regeneration_is_byte_identical():
         expected |= {"Resources/" + path for path in IMAGES}
         expected |= {"Resources/fonts/" + name for name in FONTS}
         expected |= {f"Resources/fonts/LICENSE-{package}.txt" for package in FONTS.values()}
+        expected |= {f"desktop/install/icons/fortvale-{size}.png" for size in ICON_SIZES}
         check("build.py writes the sheet, images, fonts and contact sheets", set(written) == expected,
               ", ".join(sorted(set(written) ^ expected)))
         different = []
@@ -161,6 +166,24 @@ def test_images():
             check(f"image {path} format", image.format == ("JPEG" if path.endswith(".jpg") else "PNG"), image.format)
 
 
+def test_icons():
+    """Square RGBA PNGs at every size, enlarged by whole factors (no smoothing) with clear corners."""
+    for size in ICON_SIZES:
+        path = os.path.join(ICON_FOLDER, f"fortvale-{size}.png")
+        if not os.path.exists(path):
+            check(f"icon {size} exists", False)
+            continue
+        with Image.open(path) as image:
+            image.load()
+            check(f"icon {size} is {size}x{size} RGBA PNG", image.size == (size, size) and image.mode == "RGBA"
+                  and image.format == "PNG", f"{image.size} {image.mode} {image.format}")
+            # Whole-factor enlargements of pixel art: few colours, all of them the palette's.
+            colours = image.getcolors(4096)
+            check(f"icon {size} is crisp pixel art", colours is not None and len(colours) <= 32,
+                  f"{len(colours) if colours else 'over 4096'} colours")
+            check(f"icon {size} has transparent corners", image.getpixel((0, 0))[3] == 0)
+
+
 def test_panels_fit_layout():
     """The side panels hold what the battle scene puts on them."""
     # Enemy panel: anchored top-centre at (705, 455); 20 icons of 16 x 16 centred at
@@ -201,7 +224,7 @@ def test_fonts():
 
 def main():
     for test in (test_regeneration_is_byte_identical, test_sheet, test_tank_frames_differ, test_images,
-                 test_panels_fit_layout, test_fonts):
+                 test_icons, test_panels_fit_layout, test_fonts):
         try:
             test()
         except Exception as error:  # a crash in one group is one failure, the others still run

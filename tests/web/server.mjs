@@ -8,9 +8,10 @@ import { fileURLToPath } from 'node:url';
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png', '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
 };
 
-/** Serves `root` on 127.0.0.1 (port 0: a free one); resolves to { url, close() }. */
+/** Serves `root` on 127.0.0.1 (port 0: a free one); resolves to { url, port, close() }. */
 export async function serve(root, port = 0) {
   const base = resolve(root);
   const server = createServer(async (request, response) => {
@@ -29,7 +30,9 @@ export async function serve(root, port = 0) {
     }
   });
   await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+  // Closing also drops the browser's idle keep-alive connections: after close() nothing answers.
+  const close = () => new Promise((r) => { server.close(r); server.closeAllConnections(); });
+  return { url: `http://127.0.0.1:${server.address().port}/`, port: server.address().port, close };
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {

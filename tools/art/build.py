@@ -2,12 +2,14 @@
 """Builds Fortvale's pictures and fonts from the sources in tools/art.
 
 Writes the sprite sheet (tank_quillon.plist + .png), the separate images, the fonts with their
-licence files, and the two contact sheets under tools/contact-sheet. The output depends only on
+licence files, the program's icons under desktop/install/icons, and the two contact sheets under
+tools/contact-sheet. The output depends only on
 the sources and on the Debian packages the fonts come from, so a rebuild gives the same bytes.
 
     /usr/bin/python3 tools/art/build.py [--root DIR]
 
-DIR (default: the repository) receives Resources/... and tools/contact-sheet/....
+DIR (default: the repository) receives Resources/..., desktop/install/icons/... and
+tools/contact-sheet/....
 Only the files listed here are written; other files in Resources/ are left alone.
 """
 
@@ -89,6 +91,17 @@ def image_files(kit):
     }
 
 
+# The program's icon: hicolor theme sizes that are whole multiples of the 16-pixel drawings (the
+# desktop entry, the Debian package and the web app manifest all use these files).
+ICON_SIZES = [16, 32, 48, 64, 128, 192, 256, 512]
+ICON_FOLDER = "desktop/install/icons"
+
+
+def icon_files(kit):
+    """Icon path under the root -> image."""
+    return {f"{ICON_FOLDER}/fortvale-{size}.png": compose.app_icon(kit, size) for size in ICON_SIZES}
+
+
 def pack(frames):
     """Shelf packing: tallest first, left to right, PADDING around every frame."""
     order = sorted(frames, key=lambda n: (-frames[n].height, -frames[n].width, n))
@@ -162,6 +175,8 @@ def outputs():
             files["Resources/fonts/" + name] = handle.read()
         with open(f"/usr/share/doc/{package}/copyright", "rb") as handle:
             files[f"Resources/fonts/LICENSE-{package}.txt"] = handle.read()
+    for path, image in icon_files(kit).items():
+        files[path] = encode(path, image)
     files["tools/contact-sheet/frames.png"] = encode(".png", compose.contact_sheet(kit, frames, 2))
     files["tools/contact-sheet/images.png"] = encode(".png", compose.contact_sheet(kit, images, 1))
     return files
@@ -169,7 +184,7 @@ def outputs():
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--root", default=REPO, help="folder that receives Resources/ and tools/contact-sheet/")
+    parser.add_argument("--root", default=REPO, help="folder that receives Resources/, desktop/install/icons/ and tools/contact-sheet/")
     args = parser.parse_args()
     for path, data in outputs().items():
         target = os.path.join(args.root, path)

@@ -243,6 +243,22 @@ def default_game_icon(kit):
     return enlarge(image, 4)
 
 
+def app_icon(kit, size):
+    """The program's icon at `size` pixels (a multiple of 16). Up to 48 px it is the player's tank
+    alone, so that it stays legible; larger, the tank stands on a brick plate with a dark rim."""
+    if size % 16:
+        raise pixelart.ArtError(f"icon size {size} is not a multiple of 16")
+    if size <= 48:
+        return enlarge(kit.sprite("player1"), size // 16)
+    bricks = brick_wall(kit, 4, 4)
+    image = plate(kit, 32, 32, 6, [], "k")
+    # The bricks show only inside the rim: a plate one pixel smaller is their mask.
+    face = plate(kit, 30, 30, 5, [], "k")
+    image.paste(bricks.crop((1, 1, 31, 31)), (1, 1), face.getchannel("A"))
+    paste_centred(image, kit.sprite("player1"), (16, 16))
+    return enlarge(image, size // 32)
+
+
 def brick_wall(kit, columns, rows, tile="tile-brick"):
     picture = kit.sprite(tile)
     image = Image.new("RGBA", (columns * picture.width, rows * picture.height), (0, 0, 0, 0))

@@ -93,6 +93,14 @@ TEST_F(AudioEngineTest, MissingOrUndecodableFilesAreReportedOnceAndPlayNothing) 
     EXPECT_NE(audio->playEffect("shoot.mp3"), 0u);
 }
 
+TEST_F(AudioEngineTest, ASoundMissingUnderOldSearchPathsIsFoundUnderNewOnes) {
+    ASSERT_TRUE(audio->init());
+    FileUtils::getInstance()->setSearchPaths({path("nowhere")});
+    EXPECT_EQ(audio->playEffect("shoot.mp3"), 0u);
+    FileUtils::getInstance()->setSearchPaths({path("sounds")});
+    EXPECT_NE(audio->playEffect("shoot.mp3"), 0u);
+}
+
 TEST_F(AudioEngineTest, WithoutADeviceEverythingIsSilentAndHarmless) {
     const char* saved = std::getenv("SDL_AUDIODRIVER");
     std::string savedDriver = saved ? saved : "";

@@ -1,0 +1,32 @@
+# Script mode (cmake -DWEB_DIR=... -DTEMPLATE=web/sw.js.in -P cmake/WebServiceWorker.cmake): writes
+# WEB_DIR/sw.js, the service worker that keeps the page for offline use. Its version is a hash of
+# every file it caches and of the template, so that each new build gets a cache of its own.
+if(NOT WEB_DIR OR NOT TEMPLATE)
+  message(FATAL_ERROR "WebServiceWorker.cmake needs -DWEB_DIR=<page folder> -DTEMPLATE=<sw.js.in>")
+endif()
+set(files index.html index.js index.wasm index.data manifest.webmanifest)
+file(GLOB icons RELATIVE "${WEB_DIR}" "${WEB_DIR}/icons/*.png")
+list(SORT icons)
+list(APPEND files ${icons})
+
+file(SHA256 "${TEMPLATE}" digest)
+set(digest "template ${digest}\n")
+set(quoted "'./'")
+file(SIZE "${WEB_DIR}/index.html" bytes)  # './' is a second copy of the page
+foreach(name ${files})
+  if(NOT EXISTS "${WEB_DIR}/${name}")
+    message(FATAL_ERROR "WebServiceWorker.cmake: ${WEB_DIR}/${name} is missing")
+  endif()
+  file(SHA256 "${WEB_DIR}/${name}" hash)
+  string(APPEND digest "${name} ${hash}\n")
+  file(SIZE "${WEB_DIR}/${name}" size)
+  math(EXPR bytes "${bytes} + ${size}")
+  string(APPEND quoted ", '${name}'")
+endforeach()
+string(SHA256 version "${digest}")
+string(SUBSTRING "${version}" 0 16 FORTVALE_WEB_VERSION)
+set(FORTVALE_WEB_FILES "${quoted}")
+configure_file("${TEMPLATE}" "${WEB_DIR}/sw.js" @ONLY)
+list(LENGTH files count)
+math(EXPR count "${count} + 1")
+message(STATUS "Service worker ${FORTVALE_WEB_VERSION}: ${count} files, ${bytes} bytes for offline use")
