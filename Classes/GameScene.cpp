@@ -26,6 +26,7 @@
 #include "engine/action/ActionComposite.h"
 #include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"
+#include "engine/backend/Renderer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
@@ -35,6 +36,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/tilemap/TMXLayer.h"
@@ -142,6 +144,9 @@ bool GameScene::init() {
     for (int& cell : brickGrid) cell = 0;
     setBricks(brickGrid);
 
+    // Tanks and bullets turn: their pictures are turned now rather than on a battle frame.
+    if (Renderer* renderer = Director::getInstance()->getRenderer())
+        SpriteFrameCache::getInstance()->prepareQuarterTurns(renderer->getSdlRenderer());
     buildDisplay();
     if (!initLevel()) {
         currentGameScene = nullptr;
