@@ -36,7 +36,15 @@ def files_under(folder):
     return found
 
 
-def check_layout(root):
+def desktop_entries_of(package):
+    """The desktop entries the package itself ships (a machine's /usr holds other programs' too)."""
+    listing = subprocess.run(["dpkg-deb", "-c", package], capture_output=True, text=True, check=True).stdout
+    paths = [line.split()[-1] for line in listing.splitlines() if line.strip()]
+    return sorted(os.path.basename(path) for path in paths
+                  if path.startswith("./usr/share/applications/") and path.endswith(".desktop"))
+
+
+def check_layout(root, package):
     usr = os.path.join(root, "usr")
     program = os.path.join(usr, "games", "fortvale")
     check("the program is /usr/games/fortvale", os.path.isfile(program) and os.access(program, os.X_OK))
@@ -47,8 +55,10 @@ def check_layout(root):
     different = [name for name in sorted(installed & source)
                  if not filecmp.cmp(os.path.join(assets, name), os.path.join(RESOURCES, name), shallow=False)]
     check("every installed asset equals its source", not different, ", ".join(different[:10]))
-    entries = os.listdir(os.path.join(usr, "share", "applications"))
+    entries = desktop_entries_of(package)
     check("one desktop entry", len(entries) == 1, ", ".join(entries))
+    if not entries:
+        return program, assets
     app_id = entries[0].removesuffix(".desktop")
     expected = [f"share/metainfo/{app_id}.metainfo.xml", "share/man/man6/fortvale.6.gz", "share/doc/fortvale/copyright", "share/doc/fortvale/changelog.gz"]
     expected += [f"share/icons/hicolor/{size}x{size}/apps/fortvale.png" for size in ICON_SIZES]
@@ -123,7 +133,7 @@ def main():
         else:
             root = os.path.join(scratch, "root")
             subprocess.run(["dpkg-deb", "-x", args.package, root], check=True)
-        program, assets = check_layout(root)
+        program, assets = check_layout(root, args.package)
         check_stage(program, assets, scratch)
         check_settings(program, scratch)
     where = "on this machine" if args.system else "in a fresh folder"
