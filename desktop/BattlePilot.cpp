@@ -38,15 +38,15 @@ constexpr float kShellWatch = 110.f;
 constexpr float kCancelAcross = 3.f;
 // An enemy whose shots reach the base through this many rows of bricks or fewer is a threat, and
 // a place in its line of fire between it and the base is worth this many frames.
-constexpr int kThreatBricks = 2;
-constexpr int kInterceptFrames = 900;
+constexpr int kThreatBricks = 3;
+constexpr int kInterceptFrames = 650;
 // Hunting far from the base costs this many frames a lane beyond the leash: the bot must be back in
 // time when an enemy turns on the base. With the base's column open from the middle spawn point the
 // leash is shorter. After this many frames without a kill the bot hunts anywhere until the next one.
 constexpr int kBaseLane = 13;
 constexpr int kLeashSideways = 5;
 constexpr int kLeashSidewaysOpen = 3;
-constexpr int kLeashRows = 7;
+constexpr int kLeashRows = 5;
 constexpr int kLeashFrames = 80;
 constexpr unsigned long long kLeashPatience = 1500;
 // A place in the way of an enemy bullet heading for the base is worth this many frames.
