@@ -65,6 +65,12 @@ bool BulletCache::isBulletCollidingWithRect(const Rect& rect, bool isPlayerBulle
     return false;
 }
 
+bool BulletCache::hasPlayerBulletInFlight() const {
+    for (const Bullet* bullet : bullets)
+        if (bullet->isVisible() && bullet->getIsPlayerBullet()) return true;
+    return false;
+}
+
 bool BulletCache::isPlayerBulletCollidingWithRect(const Rect& rect) { return isBulletCollidingWithRect(rect, true); }
 
 bool BulletCache::isEnemyBulletCollidingWithRect(const Rect& rect) { return isBulletCollidingWithRect(rect, false); }

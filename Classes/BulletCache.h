@@ -38,6 +38,8 @@ public:
     /// The same for enemy bullets.
     bool isEnemyBulletCollidingWithRect(const engine::Rect& rect);
     bool isBulletCollidingWithRect(const engine::Rect& rect, bool isPlayerBullet);
+    /// True when a player bullet is in flight (visible).
+    bool hasPlayerBulletInFlight() const;
 
     /// The heading a bullet with `velocity` takes; `previous` when the velocity is zero.
     static float headingFor(const engine::Vec2& velocity, float previous);

@@ -164,7 +164,8 @@ void EnemyCache::checkForBulletCollisions() {
     if (!batch || batch->getChildrenCount() == 0) return;
     GameScene* scene = GameScene::getCurrentGameScene();
     BulletCache* pool = scene ? scene->getBulletCache() : nullptr;
-    if (!pool) return;
+    // Most frames have no player bullet in flight: one look at the pool instead of one per enemy.
+    if (!pool || !pool->hasPlayerBulletInFlight()) return;
     for (Node* child : snapshotBatch(pass)) {
         if (!child->isVisible()) continue;
         auto* enemy = dynamic_cast<EnemyEntity*>(child);

@@ -114,10 +114,15 @@ void Entity::updatePosition(Vec2 p) {
     }
 
     freeDirections.clear();
-    const bool up = checkUpCollision(p);
-    const bool right = checkRightCollision(p);
-    const bool down = checkDownCollision(p);
-    const bool left = checkLeftCollision(p);
+    const OtherTanks tanks = findOtherTanks();
+    const bool up = sideBlocked(p + Vec2(kProbeSide, kProbeAhead), p + Vec2(-kProbeSide, kProbeAhead),
+                                p + Vec2(0.f, kProbeAhead), tanks);
+    const bool right = sideBlocked(p + Vec2(kProbeAhead, kProbeSide), p + Vec2(kProbeAhead, -kProbeSide),
+                                   p + Vec2(kProbeAhead, 0.f), tanks);
+    const bool down = sideBlocked(p + Vec2(kProbeSide, -kProbeAhead), p + Vec2(-kProbeSide, -kProbeAhead),
+                                  p + Vec2(0.f, -kProbeAhead), tanks);
+    const bool left = sideBlocked(p + Vec2(-kProbeAhead, kProbeSide), p + Vec2(-kProbeAhead, -kProbeSide),
+                                  p + Vec2(-kProbeAhead, 0.f), tanks);
     if (!up) freeDirections.push_back(0);
     if (!right) freeDirections.push_back(90);
     if (!left) freeDirections.push_back(270);
@@ -149,29 +154,31 @@ void Entity::updatePosition(Vec2 p) {
     setRotation(static_cast<float>(heading));
 }
 
-bool Entity::sideBlocked(const Vec2& tile1, const Vec2& tile2, const Vec2& tank) {
+bool Entity::sideBlocked(const Vec2& tile1, const Vec2& tile2, const Vec2& tank, const OtherTanks& tanks) {
     // The second tile probe and the tank probe are only looked at while everything before is free.
     if (checkCollision(tile1)) return true;
     if (checkCollision(tile2)) return true;
-    return checkTankCollision(tank);
+    return coversTank(tank, tanks);
 }
 
 bool Entity::checkUpCollision(const Vec2& p) {
-    return sideBlocked(p + Vec2(kProbeSide, kProbeAhead), p + Vec2(-kProbeSide, kProbeAhead), p + Vec2(0.f, kProbeAhead));
+    return sideBlocked(p + Vec2(kProbeSide, kProbeAhead), p + Vec2(-kProbeSide, kProbeAhead), p + Vec2(0.f, kProbeAhead),
+                       findOtherTanks());
 }
 
 bool Entity::checkRightCollision(const Vec2& p) {
-    return sideBlocked(p + Vec2(kProbeAhead, kProbeSide), p + Vec2(kProbeAhead, -kProbeSide), p + Vec2(kProbeAhead, 0.f));
+    return sideBlocked(p + Vec2(kProbeAhead, kProbeSide), p + Vec2(kProbeAhead, -kProbeSide), p + Vec2(kProbeAhead, 0.f),
+                       findOtherTanks());
 }
 
 bool Entity::checkDownCollision(const Vec2& p) {
     return sideBlocked(p + Vec2(kProbeSide, -kProbeAhead), p + Vec2(-kProbeSide, -kProbeAhead),
-                       p + Vec2(0.f, -kProbeAhead));
+                       p + Vec2(0.f, -kProbeAhead), findOtherTanks());
 }
 
 bool Entity::checkLeftCollision(const Vec2& p) {
     return sideBlocked(p + Vec2(-kProbeAhead, kProbeSide), p + Vec2(-kProbeAhead, -kProbeSide),
-                       p + Vec2(-kProbeAhead, 0.f));
+                       p + Vec2(-kProbeAhead, 0.f), findOtherTanks());
 }
 
 bool Entity::checkCollision(const Vec2& q) {
@@ -197,19 +204,28 @@ bool Entity::tileBlocks(int gid) {
     return propertyIsTrue(table, "isBrick") || propertyIsTrue(table, "isSteel") || propertyIsTrue(table, "isBoss");
 }
 
-bool Entity::checkTankCollision(const Vec2& q) {
+bool Entity::checkTankCollision(const Vec2& q) { return coversTank(q, findOtherTanks()); }
+
+Entity::OtherTanks Entity::findOtherTanks() const {
+    OtherTanks tanks;
     GameScene* scene = GameScene::getCurrentGameScene();
-    if (!scene) return false;
+    if (!scene) return tanks;
+    if (Node* batch = scene->getEnemyBatch()) tanks.enemies = &batch->getChildren();
+    tanks.player = scene->getDefaultPlayer();
+    return tanks;
+}
+
+bool Entity::coversTank(const Vec2& q, const OtherTanks& tanks) const {
     auto covers = [this, &q](const Node* tank) {
         if (!tank || !tank->isVisible() || tank == this) return false;
         const Vec2& c = tank->getPosition();
         const float half = kTankSquare / 2;
         return Rect(c.x - half, c.y - half, kTankSquare, kTankSquare).containsPoint(q);
     };
-    if (Node* batch = scene->getEnemyBatch())
-        for (Node* enemy : batch->getChildren())
+    if (tanks.enemies)
+        for (const Node* enemy : *tanks.enemies)
             if (covers(enemy)) return true;
-    return covers(scene->getDefaultPlayer());
+    return covers(tanks.player);
 }
 
 Vec2 Entity::tilePosFromLocation(const Vec2& q, TMXTiledMap* map) const {

@@ -78,7 +78,15 @@ protected:
     static constexpr float kProbeAhead = 16.f;
     static constexpr float kProbeSide = 8.f;
 
-    bool sideBlocked(const engine::Vec2& tile1, const engine::Vec2& tile2, const engine::Vec2& tank);
+    /// The tanks a step may run into, looked up once per step rather than once per probe.
+    struct OtherTanks {
+        const std::vector<engine::Node*>* enemies = nullptr;
+        const engine::Node* player = nullptr;
+    };
+    OtherTanks findOtherTanks() const;
+    bool coversTank(const engine::Vec2& q, const OtherTanks& tanks) const;
+    bool sideBlocked(const engine::Vec2& tile1, const engine::Vec2& tile2, const engine::Vec2& tank,
+                     const OtherTanks& tanks);
 
     int speed = 1;
     int bulletSpeed = 5;

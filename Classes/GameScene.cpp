@@ -1,8 +1,10 @@
 #include "GameScene.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 #include "Blast.h"
@@ -24,6 +26,7 @@
 #include "engine/action/ActionComposite.h"
 #include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"
+#include "engine/backend/Renderer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
@@ -33,6 +36,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/tilemap/TMXLayer.h"
@@ -140,6 +144,9 @@ bool GameScene::init() {
     for (int& cell : brickGrid) cell = 0;
     setBricks(brickGrid);
 
+    // Tanks and bullets turn: their pictures are turned now rather than on a battle frame.
+    if (Renderer* renderer = Director::getInstance()->getRenderer())
+        SpriteFrameCache::getInstance()->prepareQuarterTurns(renderer->getSdlRenderer());
     buildDisplay();
     if (!initLevel()) {
         currentGameScene = nullptr;
@@ -372,9 +379,10 @@ void GameScene::onExit() { Layer::onExit(); }
 void GameScene::update(float) {
     int reserve = GameManager::getInstance()->getLives() - 1;
     if (reserve >= 0 && livesLabel) {
+        // Every frame: to_chars, unlike snprintf, costs next to nothing.
         char text[16];
-        std::snprintf(text, sizeof text, "%d", reserve);
-        if (livesLabel->getString() != text) livesLabel->setString(text);
+        const std::string_view shown(text, static_cast<size_t>(std::to_chars(text, text + sizeof text, reserve).ptr - text));
+        if (livesLabel->getString() != shown) livesLabel->setString(std::string(shown));
     }
 }
 

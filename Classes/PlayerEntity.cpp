@@ -76,7 +76,28 @@ bool PlayerEntity::init() {
     playerType = PLAYER_TYPE_1;
     speed = 1;
     bulletSpeed = 5;
+    prepareArmor();
     return true;
+}
+
+// The shield's sprite, its shimmer and its usual ends are made with the tank, not on the battle
+// frame that first shows it; the shimmer starts with the first shield.
+void PlayerEntity::prepareArmor() {
+    armor = Sprite::createWithSpriteFrameName("border1.png");
+    if (!armor) armor = Sprite::create();
+    armor->setPosition(16.f, 16.f);
+    armor->setVisible(false);
+    addChild(armor);
+    if (Animation* frames = AnimationHelper::createWithSpriteFrame("border", 2, 0.05f)) {
+        shimmer = RepeatForever::create(Animate::create(frames));
+        if (shimmer) shimmer->retain();
+    }
+    for (float seconds : {GameScene::kEntryShieldSeconds, kPowerUpShieldSeconds})
+        armorEnds.emplace_back(seconds, std::make_unique<DelayedCall>(seconds, [this] { hideArmor(); }));
+}
+
+PlayerEntity::~PlayerEntity() {
+    if (shimmer) shimmer->release();
 }
 
 float PlayerEntity::snapY(float y) { return snapToLane(y, 7); }
@@ -166,18 +187,19 @@ void PlayerEntity::applyPowerUp(int kind) {
 }
 
 void PlayerEntity::showArmor(float seconds) {
-    if (!armor) {
-        armor = Sprite::createWithSpriteFrameName("border1.png");
-        if (!armor) armor = Sprite::create();
-        armor->setPosition(16.f, 16.f);
-        addChild(armor);
-        if (Animation* shimmer = AnimationHelper::createWithSpriteFrame("border", 2, 0.05f))
-            armor->runAction(RepeatForever::create(Animate::create(shimmer)));
+    if (!armor) return;  // init() failed
+    if (shimmer) {
+        armor->runAction(shimmer);
+        shimmer->release();
+        shimmer = nullptr;
     }
     armor->setVisible(true);
     mode = 1;
     // An earlier pending end is left alone: whichever ends first ends the shield.
-    runAction(Sequence::create(DelayTime::create(seconds), CallFunc::create([this] { hideArmor(); })));
+    for (auto& [duration, end] : armorEnds)
+        if (duration == seconds && end->startOn(this)) return;
+    armorEnds.emplace_back(seconds, std::make_unique<DelayedCall>(seconds, [this] { hideArmor(); }));
+    armorEnds.back().second->startOn(this);
 }
 
 void PlayerEntity::hideArmor() {

@@ -2,6 +2,11 @@
 // snaps onto, a shield, the effects of the power-ups, and losing a grade or a life when hit.
 #pragma once
 
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "DelayedCall.h"
 #include "Entity.h"
 
 class Tool;
@@ -56,9 +61,16 @@ public:
     static float snapX(float x);
 
     PlayerEntity() = default;
+    ~PlayerEntity() override;
 
 private:
+    void prepareArmor();
+
     int mode = 0;
     PlayerType playerType = PLAYER_TYPE_1;
     engine::Sprite* armor = nullptr;  // child of the tank
+    engine::Action* shimmer = nullptr;  // retained until the first shield runs it
+    // The shield's pending ends by duration, each reused once over: a shield costs no allocation
+    // after the first of its duration (a second one while the first still waits gets its own).
+    std::vector<std::pair<float, std::unique_ptr<DelayedCall>>> armorEnds;
 };

@@ -28,6 +28,7 @@
 #include "Bullet.h"
 #include "BulletCache.h"
 #include "GameScene.h"
+#include "PlayerEntity.h"
 #include "SoundManager.h"
 #include "StageTracker.h"
 #include "engine/audio/AudioEngine.h"
@@ -45,6 +46,28 @@
 namespace {
 // FORTVALE_TRACE_ALLOCATIONS=N prints where the first N allocations of the measured frames come from.
 long traceLeft = 0;
+
+// FORTVALE_TRACE_FRAMES_ABOVE=N prints where the allocations of each frame making more than N come
+// from (the first kKeptTraces of each such frame).
+constexpr int kKeptTraces = 64;
+long framesAbove = -1;
+void* frameTraces[kKeptTraces][24];
+int frameTraceDepth[kKeptTraces];
+int frameTraceCount = 0;
+
+void keepAllocationTrace() {
+    if (frameTraceCount >= kKeptTraces) return;
+    frameTraceDepth[frameTraceCount] = backtrace(frameTraces[frameTraceCount], 24);
+    ++frameTraceCount;
+}
+
+void printFrameTraces(int level, unsigned long long frame, long made) {
+    std::fprintf(stderr, "frame %llu of level %d: %ld allocations\n", frame, level, made);
+    for (int i = 0; i < frameTraceCount; ++i) {
+        std::fprintf(stderr, "allocation:\n");
+        backtrace_symbols_fd(frameTraces[i] + 2, frameTraceDepth[i] - 2, 2);
+    }
+}
 
 void traceAllocation() {
     void* frames[32];
@@ -279,6 +302,19 @@ struct Battle {
         tracker.afterFrame(frames);
         return tracker.getStagesEnded() == 0;
     }
+    /// The same, counting the mallocs of the game's own frame in `made` (the bot's are left out)
+    /// with `hook` set on them.
+    bool frame(long& made, void (*hook)()) {
+        ++frames;
+        bot.beforeFrame(frames);
+        const long before = bench::allocationCount();
+        bench::setAllocationHook(hook);
+        field().host->runFrame();
+        bench::setAllocationHook(nullptr);
+        made = bench::allocationCount() - before;
+        tracker.afterFrame(frames);
+        return tracker.getStagesEnded() == 0;
+    }
     DemoBot bot;
     StageTracker tracker;
     unsigned long long frames = 0;
@@ -508,6 +544,50 @@ void BM_BattleFrameNoDraw(benchmark::State& state) {
     Director::getInstance()->setDrawingEnabled(true);
 }
 
+// The same frame with the whole bullet pool in flight (its 50 bullets, the most the game has at
+// once): before each frame, outside the timing, every pooled bullet out of play is shot again from
+// its own place on the field, the even ones as the player's going up, the odd ones as enemies'
+// going down, slowly (a quarter point a frame), so that most frames carry bullets in flight and
+// some meet walls, tanks or the base.
+void BM_BattleFrameFullPool(benchmark::State& state) {
+    field();
+    Director::getInstance()->setDrawingEnabled(false);
+    auto battle = std::make_unique<Battle>(kLevel);
+    for (int i = 0; i < 200; ++i) battle->frame();
+    double gameUs = 0, frames = 0, bullets = 0;
+    const double pair = clockPairUs();
+    for (auto _ : state) {
+        std::chrono::steady_clock::duration game{};
+        for (int i = 0; i < kFramesPerRun; ++i) {
+            GameScene* scene = GameScene::getCurrentGameScene();
+            BulletCache* pool = scene ? scene->getBulletCache() : nullptr;
+            if (pool) {
+                const auto& pooled = pool->getBullets();
+                for (size_t k = 0; k < pooled.size(); ++k) {
+                    Bullet* bullet = pooled[k];
+                    if (!bullet->isVisible()) {
+                        const bool player = k % 2 == 0;
+                        const Vec2 start(20.f + static_cast<float>(k % 10) * 40.f, 60.f + static_cast<float>(k / 10) * 60.f);
+                        const Vec2 velocity(0.f, player ? 0.25f : -0.25f);
+                        bullet->setRotation(BulletCache::headingFor(velocity, bullet->getRotation()));
+                        bullet->shootBullet(start, velocity, "bullet.png", player, player ? scene->getDefaultPlayer() : nullptr);
+                    }
+                    bullets += bullet->isVisible() ? 1 : 0;
+                }
+            }
+            if (battle->frame(game)) continue;
+            battle = std::make_unique<Battle>(kLevel, static_cast<uint32_t>(battle->frames));
+        }
+        double runUs = std::chrono::duration<double, std::micro>(game).count() - pair * kFramesPerRun;
+        gameUs += runUs;
+        frames += kFramesPerRun;
+        state.SetIterationTime(runUs / 1e6);
+    }
+    state.counters["game_frame_us"] = gameUs / frames;
+    state.counters["bullets_in_flight"] = bullets / frames;
+    Director::getInstance()->setDrawingEnabled(true);
+}
+
 void BM_StageByBot(benchmark::State& state) {
     field();
     Director::getInstance()->setDrawingEnabled(false);
@@ -526,25 +606,26 @@ void BM_StageByBot(benchmark::State& state) {
     Director::getInstance()->setDrawingEnabled(true);
 }
 
-// Every malloc of the main thread in each frame of whole drawn stages, from a stage's first frame
-// to its end (levels 1 to kAllocationStages).
+// Every malloc of the main thread in each game frame of whole drawn stages, from a stage's first
+// frame to its end (levels 1 to kAllocationStages); the bot's decisions before each frame are left out.
 constexpr int kAllocationStages = 3;
 
 void BM_StageAllocations(benchmark::State& state) {
     field();
     Director::getInstance()->setDrawingEnabled(true);
     if (const char* trace = std::getenv("FORTVALE_TRACE_ALLOCATIONS")) traceLeft = std::atol(trace);
+    if (const char* above = std::getenv("FORTVALE_TRACE_FRAMES_ABOVE")) framesAbove = std::atol(above);
     std::vector<long> perFrame;
     for (auto _ : state) {
         for (int level = 1; level <= kAllocationStages; ++level) {
             Battle battle(level, static_cast<uint32_t>(level));
             bool going = true;
             while (going && battle.frames < 20000) {
-                long before = bench::allocationCount();
-                if (traceLeft > 0) bench::setAllocationHook(traceAllocation);
-                going = battle.frame();
-                bench::setAllocationHook(nullptr);
-                perFrame.push_back(bench::allocationCount() - before);
+                frameTraceCount = 0;
+                long made = 0;
+                going = battle.frame(made, traceLeft > 0 ? traceAllocation : framesAbove >= 0 ? keepAllocationTrace : nullptr);
+                if (framesAbove >= 0 && made > framesAbove) printFrameTraces(level, battle.frames, made);
+                perFrame.push_back(made);
             }
         }
     }
@@ -564,6 +645,7 @@ void BM_StageAllocations(benchmark::State& state) {
 
 BENCHMARK(BM_BattleFrameDrawn)->Unit(benchmark::kMicrosecond)->Iterations(1);
 BENCHMARK(BM_BattleFrameNoDraw)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BattleFrameFullPool)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StageByBot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StageAllocations)->Unit(benchmark::kMillisecond)->Iterations(1);
 

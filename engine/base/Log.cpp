@@ -29,6 +29,7 @@ void defaultSink(LogLevel level, const std::string& line) {
 
 struct LogState {
     Log::Sink sink = defaultSink;
+    LogLevel lowest = LogLevel::DEBUG;  // the least level the sink wants
     bool capturing = false;
     std::vector<std::string> captured;
 };
@@ -45,7 +46,7 @@ void emit(LogLevel level, const char* text) {
     static std::string line;
     line.assign(text);
     if (s.capturing) s.captured.push_back(line);
-    if (s.sink) s.sink(level, line);
+    if (s.sink && level >= s.lowest) s.sink(level, line);
 }
 
 // Keeps only the file name, so that reports read "(GameScene.cpp)" wherever the tree was built.
@@ -59,6 +60,11 @@ const char* baseName(const char* path) {
 }  // namespace
 
 void Log::write(LogLevel level, const char* format, ...) {
+    {
+        std::lock_guard<std::mutex> lock(logMutex());
+        const LogState& s = state();
+        if (!s.capturing && (!s.sink || level < s.lowest)) return;
+    }
     char buffer[1024];
     va_list args;
     va_start(args, format);
@@ -73,9 +79,10 @@ void Log::assertFailed(const char* message, const char* sourceFile, int line) {
     emit(LogLevel::ERROR, buffer);
 }
 
-void Log::setSink(Sink sink) {
+void Log::setSink(Sink sink, LogLevel lowest) {
     std::lock_guard<std::mutex> lock(logMutex());
     state().sink = std::move(sink);
+    state().lowest = lowest;
 }
 
 void Log::resetSink() { setSink(defaultSink); }

@@ -23,9 +23,10 @@ public:
     /// Reports a failed expectation: "Assert failed: <message> (<source>)" at ERROR level.
     static void assertFailed(const char* message, const char* sourceFile, int line);
 
-    /// Replaces where lines go (stderr by default; the desktop program adds a file). Not thread-safe:
-    /// set it before worker threads start.
-    static void setSink(Sink sink);
+    /// Replaces where lines go (stderr by default; the desktop program adds a file). Lines below
+    /// `lowest` are not even formatted unless captured (debug lines come from per-frame paths).
+    /// Not thread-safe: set it before worker threads start.
+    static void setSink(Sink sink, LogLevel lowest = LogLevel::DEBUG);
     static void resetSink();
 
     /// Keeps a copy of every line written from now on (for tests).

@@ -17,6 +17,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListenerTouchO
     listener->_paused = !node->isRunning();
     listener->_registered = true;
     _listeners.push_back(listener);
+    reserveOrdering();
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListenerTouchOneByOne* listener, int priority) {
@@ -28,6 +29,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListenerTouchOneByO
     listener->_paused = false;
     listener->_registered = true;
     _listeners.push_back(listener);
+    reserveOrdering();
 }
 
 void EventDispatcher::removeEventListener(EventListenerTouchOneByOne* listener) {
@@ -83,6 +85,48 @@ void EventDispatcher::sweep() {
     }
 }
 
+namespace {
+
+// How many of `node`'s first children draw under it (those below zero, as drawing finds them).
+size_t drawnBelow(const Node* node) {
+    const auto& children = node->getChildren();
+    size_t count = 0;
+    while (count < children.size() && children[count]->getLocalZOrder() < 0) ++count;
+    return count;
+}
+
+// Where `node` comes in the drawing order of `scene`, as the place taken at each level on the way
+// down from the scene (a node's own place follows its children below zero): two such paths compare
+// as the nodes' places in a walk of the whole scene would, without walking it. False when `node`
+// is not in `scene`.
+bool drawPath(const Node* node, const Scene* scene, std::vector<int>& path) {
+    path.clear();
+    path.push_back(static_cast<int>(drawnBelow(node)));
+    const Node* child = node;
+    for (const Node* parent = node->getParent(); parent; child = parent, parent = parent->getParent()) {
+        const auto& siblings = parent->getChildren();
+        const size_t index = static_cast<size_t>(std::find(siblings.begin(), siblings.end(), child) - siblings.begin());
+        if (index == siblings.size()) return false;
+        path.push_back(static_cast<int>(index < drawnBelow(parent) ? index : index + 1));
+    }
+    std::reverse(path.begin(), path.end());
+    return child == scene;
+}
+
+}  // namespace
+
+void EventDispatcher::reserveOrdering() {
+    // Grown when a listener comes, so that ordering the listeners for a touch allocates nothing.
+    constexpr size_t kUsualDepth = 16;
+    _ranked.reserve(_listeners.size());
+    _onScene.reserve(_listeners.size());
+    _ordered.reserve(_listeners.size());
+    while (_drawPaths.size() < _listeners.size()) {
+        _drawPaths.emplace_back();
+        _drawPaths.back().reserve(kUsualDepth);
+    }
+}
+
 void EventDispatcher::orderListeners(Scene* scene, std::vector<EventListenerTouchOneByOne*>& ordered) {
     // Each scene-graph listener gets the draw position of its node; listeners of nodes outside the
     // running scene hear nothing. Only nodes that have listeners are looked up, and the buffers are
@@ -95,12 +139,21 @@ void EventDispatcher::orderListeners(Scene* scene, std::vector<EventListenerTouc
             _ranked.push_back({listener, listener->_fixedPriority < 0 ? 0 : 2, listener->_fixedPriority, _ranked.size()});
     }
     if (scene) {
-        int index = 0;
-        scene->walkInDrawOrder([this, &index](Node* node) {
-            for (EventListenerTouchOneByOne* listener : _listeners)
-                if (listener->_registered && listener->_node == node) _ranked.push_back({listener, 1, -index, _ranked.size()});
-            ++index;
-        });
+        reserveOrdering();
+        _onScene.clear();
+        for (size_t k = 0; k < _listeners.size(); ++k) {
+            const EventListenerTouchOneByOne* listener = _listeners[k];
+            if (listener->_registered && listener->_node && drawPath(listener->_node, scene, _drawPaths[k]))
+                _onScene.push_back(k);
+        }
+        // The rank counts the listeners whose nodes draw later: the top-most node comes first, and
+        // listeners of one node share a rank (registration order then decides). Few nodes listen.
+        for (size_t k : _onScene) {
+            int drawnLater = 0;
+            for (size_t other : _onScene)
+                if (_drawPaths[k] < _drawPaths[other]) ++drawnLater;
+            _ranked.push_back({_listeners[k], 1, drawnLater, _ranked.size()});
+        }
     }
     // The sequence number breaks ties in registration order; std::sort needs no buffer.
     std::sort(_ranked.begin(), _ranked.end(), [](const Ranked& a, const Ranked& b) {

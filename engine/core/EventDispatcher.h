@@ -41,6 +41,7 @@ public:
     void dispatchTouch(Event::TouchCode code, Touch* touch, Scene* scene);
 
 private:
+    void reserveOrdering();
     void orderListeners(Scene* scene, std::vector<EventListenerTouchOneByOne*>& ordered);
     void sweep();
 
@@ -53,6 +54,9 @@ private:
     std::vector<EventListenerTouchOneByOne*> _listeners;
     std::vector<EventListenerTouchOneByOne*> _ordered;
     std::vector<Ranked> _ranked;
+    // Per listener, where its node comes in the drawing order (reused: a touch allocates nothing).
+    std::vector<std::vector<int>> _drawPaths;
+    std::vector<size_t> _onScene;
     bool _enabled = true;
     int _dispatching = 0;
 };

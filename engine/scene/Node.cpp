@@ -350,8 +350,9 @@ Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
     return touch ? convertToNodeSpace(touch->getLocation()) : Vec2::ZERO;
 }
 
-Rect Node::getBoundingBox() const {
-    return getNodeToParentTransform().applyToRect(Rect(Vec2::ZERO, _contentSize));
+void Node::updateBoundingBox() const {
+    _boundingBox = getNodeToParentTransform().applyToRect(Rect(Vec2::ZERO, _contentSize));
+    _boundingBoxDirty = false;
 }
 
 // ---- drawing ----
@@ -365,13 +366,6 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, uin
     for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(renderer, transform, opacity);
     draw(renderer, transform, opacity);
     for (; i < _children.size(); ++i) _children[i]->visit(renderer, transform, opacity);
-}
-
-void Node::walkInDrawOrder(const std::function<void(Node*)>& visitor) {
-    size_t i = 0;
-    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->walkInDrawOrder(visitor);
-    visitor(this);
-    for (; i < _children.size(); ++i) _children[i]->walkInDrawOrder(visitor);
 }
 
 }  // namespace engine

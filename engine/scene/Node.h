@@ -141,22 +141,26 @@ public:
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
     Vec2 convertTouchToNodeSpace(const Touch* touch) const;
     /// The content rectangle in the parent's coordinates.
-    Rect getBoundingBox() const;
+    Rect getBoundingBox() const {
+        if (_boundingBoxDirty) updateBoundingBox();
+        return _boundingBox;
+    }
 
     /// Draws this node and its children; `parentTransform` maps the parent's points to design points.
     virtual void visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity);
     /// Draws this node alone; overridden by everything that shows something.
     virtual void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) {}
 
-    /// Runs `visitor` on this node and every descendant, in drawing order.
-    void walkInDrawOrder(const std::function<void(Node*)>& visitor);
-
     Node();
 
 protected:
-    void markTransformDirty() { _transformDirty = true; }
+    void markTransformDirty() {
+        _transformDirty = true;
+        _boundingBoxDirty = true;
+    }
 
 private:
+    void updateBoundingBox() const;
     void insertChild(Node* child, int localZOrder);
     void forEachChildSafely(const std::function<void(Node*)>& action);
     void detachChild(size_t index, bool cleanup);
@@ -171,6 +175,9 @@ private:
     bool _ignoreAnchorPointForPosition = false;
     mutable AffineTransform _nodeToParent;
     mutable bool _transformDirty = true;
+    // Collision checks ask for the box of the same unmoved node many times a frame.
+    mutable Rect _boundingBox;
+    mutable bool _boundingBoxDirty = true;
 
     bool _visible = true;
     uint8_t _opacity = 255;

@@ -208,4 +208,17 @@ void SpriteFrameCache::removeSpriteFrames() {
     _reportedMissing.clear();
 }
 
+void SpriteFrameCache::prepareQuarterTurns(SDL_Renderer* renderer) {
+    if (!renderer) return;
+    for (const auto& entry : _frames) {
+        const SpriteFrame* frame = entry.second;
+        Texture2D* texture = frame->getTexture();
+        if (!texture || frame->isRotated()) continue;  // a frame stored turned in its sheet turns otherwise
+        const Rect& rect = frame->getRect();
+        const SDL_Rect source{static_cast<int>(std::lround(rect.origin.x)), static_cast<int>(std::lround(rect.origin.y)),
+                              static_cast<int>(std::lround(rect.size.width)), static_cast<int>(std::lround(rect.size.height))};
+        texture->prepareQuarterTurns(renderer, source);
+    }
+}
+
 }  // namespace engine

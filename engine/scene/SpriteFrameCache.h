@@ -8,6 +8,8 @@
 
 #include "engine/base/Value.h"
 
+struct SDL_Renderer;
+
 namespace engine {
 
 class SpriteFrame;
@@ -31,6 +33,9 @@ public:
     size_t getSpriteFrameCount() const { return _frames.size(); }
     bool isPlistLoaded(const std::string& plistFile) const { return _loadedPlists.count(plistFile) != 0; }
     void removeSpriteFrames();
+    /// Makes every frame's quarter turns for `renderer` now (Texture2D::prepareQuarterTurns): a
+    /// stage does it when it is built, so that no battle frame turns a picture for the first time.
+    void prepareQuarterTurns(SDL_Renderer* renderer);
 
 private:
     SpriteFrameCache() = default;

@@ -118,6 +118,12 @@ SDL_Texture* Texture2D::getTurnedTexture(SDL_Renderer* renderer, const SDL_Rect&
     return made.texture ? modulate(made, modulation) : nullptr;
 }
 
+void Texture2D::prepareQuarterTurns(SDL_Renderer* renderer, const SDL_Rect& source) {
+    // The source's x and y axes on screen (y down) after a clockwise turn of 90, 180 and 270 degrees.
+    static constexpr SDL_Point kTurns[3][2] = {{{0, 1}, {-1, 0}}, {{-1, 0}, {0, -1}}, {{0, -1}, {1, 0}}};
+    for (const auto& axes : kTurns) getTurnedTexture(renderer, source, axes[0], axes[1], SDL_Color{255, 255, 255, 255});
+}
+
 SDL_Texture* Texture2D::makeTurnedPart(SDL_Renderer* renderer, const SDL_Rect& source, SDL_Point xAxis,
                                        SDL_Point yAxis) const {
     SDL_Rect whole{0, 0, _width, _height}, inside;

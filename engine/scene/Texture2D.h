@@ -41,6 +41,10 @@ public:
     SDL_Texture* getTurnedTexture(SDL_Renderer* renderer, const SDL_Rect& source, SDL_Point xAxis, SDL_Point yAxis,
                                   SDL_Color modulation);
 
+    /// Makes the three quarter turns of the part `source` (unmodulated) now, as a sprite turned by
+    /// 90, 180 or 270 degrees draws them, so that the first such draw makes nothing.
+    void prepareQuarterTurns(SDL_Renderer* renderer, const SDL_Rect& source);
+
     /// Destroys every texture made for `renderer`; a host calls it before destroying its renderer.
     static void releaseTexturesOf(SDL_Renderer* renderer);
 

@@ -8,9 +8,11 @@
 #include "Born.h"
 #include "EffectPool.h"
 #include "GameScene.h"
+#include "PlayerEntity.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "support/AllocationCounter.h"
 #include "support/BattleTest.h"
+#include "support/CombatTest.h"
 
 using namespace engine;
 using namespace battle::testing;
@@ -59,6 +61,36 @@ TEST_F(EffectPoolTest, ExplosionsStarsAndFragmentsAreUsedAgainWithoutAllocating)
     EXPECT_EQ(made, 0) << (bench::countsEveryMalloc() ? "mallocs" : "operator new calls") << " while showing effects";
     // Each round took the explosions and the star the round before had given back.
     EXPECT_EQ(seen.size(), 4u);
+}
+
+// No enemies on the field: nothing ends the tank while the shields come and go.
+class ShieldTest : public CombatTest {
+protected:
+    void SetUp() override {
+        CombatTest::SetUp();
+        ASSERT_NE(startField(openField()), nullptr);
+    }
+};
+
+TEST_F(ShieldTest, AShieldAfterTheFirstOfItsLengthAllocatesNothing) {
+    PlayerEntity* player = scene()->getDefaultPlayer();
+    ASSERT_NE(player, nullptr);
+    for (float seconds : {GameScene::kEntryShieldSeconds, PlayerEntity::kPowerUpShieldSeconds}) {
+        player->showArmor(seconds);
+        runSeconds(seconds + 0.1f);
+    }
+    long made = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (float seconds : {GameScene::kEntryShieldSeconds, PlayerEntity::kPowerUpShieldSeconds}) {
+            long before = bench::allocationCount();
+            player->showArmor(seconds);
+            made += bench::allocationCount() - before;
+            EXPECT_EQ(player->getMode(), 1);
+            runSeconds(seconds + 0.1f);
+            EXPECT_EQ(player->getMode(), 0) << "the shield of " << seconds << " s ended";
+        }
+    }
+    EXPECT_EQ(made, 0) << (bench::countsEveryMalloc() ? "mallocs" : "operator new calls") << " while showing shields";
 }
 
 }  // namespace

@@ -23,9 +23,9 @@ protected:
         runScene(scene);
     }
     // A node with a listener that records what it hears and takes every touch.
-    Node* listeningNode(const std::string& name, int z, bool swallow, bool take = true) {
+    Node* listeningNode(const std::string& name, int z, bool swallow, bool take = true, Node* parent = nullptr) {
         Node* node = Node::create();
-        scene->addChild(node, z);
+        (parent ? parent : scene)->addChild(node, z);
         auto* listener = EventListenerTouchOneByOne::create();
         listener->setSwallowTouches(swallow);
         listener->onTouchBegan = [=](Touch*, Event*) {
@@ -48,6 +48,18 @@ TEST_F(TouchTest, TheTopMostListenerIsAskedFirstAndASwallowingOneStopsTheTouch) 
     touchMove(Vec2(20, 10));
     touchUp(Vec2(20, 10));
     EXPECT_EQ(journal, (std::vector<std::string>{"top.began", "top.moved", "top.ended"}));
+}
+
+TEST_F(TouchTest, NestedListenersAreAskedInReverseDrawingOrder) {
+    // Drawn: under (below zero, under its parent), parent, over, overChild, then sibling (z 2).
+    Node* parent = listeningNode("parent", 1, false, false);
+    listeningNode("sibling", 2, false, false);
+    listeningNode("under", -1, false, false, parent);
+    Node* over = listeningNode("over", 3, false, false, parent);
+    listeningNode("overChild", 0, false, false, over);
+    touchDown(Vec2(10, 10));
+    EXPECT_EQ(journal, (std::vector<std::string>{"sibling.began", "overChild.began", "over.began", "parent.began",
+                                                 "under.began"}));
 }
 
 TEST_F(TouchTest, ANonSwallowingListenerLetsTheTouchThroughAndOnlyClaimersHearTheRest) {
