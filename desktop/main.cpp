@@ -59,7 +59,7 @@ void installLogSink(const std::string& path, bool verbose) {
             file << '[' << prefix << "] " << line << '\n';
             file.flush();
         }
-    });
+    }, verbose || file.is_open() ? LogLevel::DEBUG : LogLevel::INFO);  // debug lines unformatted when unwanted
 }
 
 void writeState(const FrameFile& request, unsigned long long frame) {
