@@ -41,6 +41,7 @@ bool EnemyCache::init() {
     pass.reserve(kBatchCapacity);
     for (Arrival& arrival : arrivals)
         arrival.call = std::make_unique<DelayedCall>(kStarToEnemyDelay, [this, &arrival] { spawnEnemy(arrival.point); });
+    stageEnd = std::make_unique<DelayedCall>(kStageEndDelay, [this] { stageEndScene->showScore(); });
     initEnemies();
     initEnemySymbols();
     runAction(Sequence::create(DelayTime::create(kFirstStarDelay), CallFunc::create([this] { addStar(); })));
@@ -157,7 +158,8 @@ void EnemyCache::checkStageEnd() {
     GameScene* scene = GameScene::getCurrentGameScene();
     if (!scene) return;
     stageEndScheduled = true;
-    scene->runAction(Sequence::create(DelayTime::create(kStageEndDelay), CallFunc::create([scene] { scene->showScore(); })));
+    stageEndScene = scene;
+    stageEnd->startOn(scene);
 }
 
 void EnemyCache::checkForBulletCollisions() {

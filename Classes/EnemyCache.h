@@ -19,6 +19,7 @@ class SpriteBatchNode;
 }
 
 class EnemyEntity;
+class GameScene;
 
 class EnemyCache : public engine::Sprite {
 public:
@@ -91,4 +92,8 @@ private:
     std::array<Arrival, kMostOnField> arrivals;
     std::vector<engine::Node*> pass;
     bool stageEndScheduled = false;
+    // The tally's delay, made with the stage and run on the scene that ends (it fires only while
+    // that scene, and so this cache inside it, lives).
+    std::unique_ptr<DelayedCall> stageEnd;
+    GameScene* stageEndScene = nullptr;
 };

@@ -37,6 +37,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/tilemap/TMXLayer.h"
@@ -293,6 +294,8 @@ bool GameScene::initLevel() {
 
 void GameScene::buildCombatNodes() {
     effects.build();
+    // The game-over banner is decoded now, not in the frame that loses the stage.
+    TextureCache::getInstance()->addImage("gameover.png");
     // Plug-in point (see the top of this file), z order 1 each, in this order.
     TMXTiledMap* map = getTileMap();
     if (!map) return;

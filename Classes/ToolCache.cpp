@@ -1,5 +1,6 @@
 #include "ToolCache.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "PlayerEntity.h"
@@ -37,6 +38,7 @@ bool ToolCache::init() {
         tool->retain();
         tools.push_back(tool);
     }
+    for (int i = 0; i < kShowDelaysMade; ++i) showDelays.push_back(makeShowDelay());
     return true;
 }
 
@@ -46,7 +48,13 @@ ToolCache::~ToolCache() {
 
 void ToolCache::createFunTool(const Vec2& point) {
     toolPosition = point;
-    runAction(Sequence::create(DelayTime::create(kShowDelay), CallFunc::create([this] { createTool(); })));
+    auto idle = std::find_if(showDelays.begin(), showDelays.end(), [](const auto& delay) { return !delay->isWaiting(); });
+    if (idle == showDelays.end()) idle = showDelays.insert(showDelays.end(), makeShowDelay());
+    (*idle)->startOn(this);
+}
+
+std::unique_ptr<DelayedCall> ToolCache::makeShowDelay() {
+    return std::make_unique<DelayedCall>(kShowDelay, [this] { createTool(); });
 }
 
 void ToolCache::createTool() {

@@ -2,7 +2,10 @@
 // half a second after a carrier is destroyed, where it was; answers the player tank's touch check.
 #pragma once
 
+#include <memory>
 #include <vector>
+
+#include "DelayedCall.h"
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/Sprite.h"
@@ -18,6 +21,8 @@ class ToolCache : public engine::Sprite {
 public:
     static constexpr float kShowDelay = 0.5f;
     static constexpr int kBatchCapacity = 29;
+    /// Delays made with the stage; more are made only if more carriers fall within one delay.
+    static constexpr int kShowDelaysMade = 2;
 
     ENGINE_CREATE_FUNC(ToolCache)
     /// Reseeds the random generator with 0 and builds the six hidden items (kinds 2, 5, 3, 4, 1, 0).
@@ -43,7 +48,12 @@ public:
     ToolCache() = default;
 
 private:
+    std::unique_ptr<DelayedCall> makeShowDelay();
+
     engine::SpriteBatchNode* batch = nullptr;  // child
     engine::Vec2 toolPosition;
     std::vector<Tool*> tools;  // retained
+    // The delays before an item shows, reused: one for each call still waiting (two carriers can
+    // fall within one delay), so that showing an item makes no action.
+    std::vector<std::unique_ptr<DelayedCall>> showDelays;
 };

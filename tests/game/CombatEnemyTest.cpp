@@ -15,6 +15,7 @@
 #include "StandardShootComponent.h"
 #include "Tool.h"
 #include "ToolCache.h"
+#include "support/AllocationCounter.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "support/CombatTest.h"
@@ -303,6 +304,19 @@ TEST_F(ToolTest, TwoCarriersWithinTheDelayPutBothItemsAtTheLaterPoint) {
             EXPECT_EQ(tool->getPosition(), Vec2(300, 200));
         }
     EXPECT_GE(shown, 1);
+}
+
+TEST_F(ToolTest, CarriersWithinTheDelayMakeNoAction) {
+    long before = bench::allocationCount();
+    tools()->createFunTool({50, 60});
+    tools()->createFunTool({300, 200});
+    EXPECT_EQ(bench::allocationCount() - before, 0) << "the stage's show delays are reused";
+    tools()->createFunTool({100, 100});  // more than were made with the stage: one more is made
+    runSeconds(0.6f);
+    int shown = 0;
+    for (Tool* tool : tools()->getTools()) shown += tool->isVisible() ? 1 : 0;
+    EXPECT_GE(shown, 1);
+    for (Tool* tool : tools()->getTools()) EXPECT_TRUE(!tool->isVisible() || tool->getPosition() == Vec2(100, 100));
 }
 
 TEST_F(ToolTest, TheSharedLifetimeCounter) {
