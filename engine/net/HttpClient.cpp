@@ -69,37 +69,27 @@ void HttpClient::send(HttpRequest* request) {
     _transport->start(std::move(spec));
 }
 
-void HttpClient::setTimeoutForConnect(int seconds) {
-    if (seconds < 1) {
-        ENGINE_LOG_WARNING("HttpClient: connect time-out %d s ignored, keeping %d s", seconds, _connectTimeoutSeconds);
+namespace {
+// A limit below 1 would switch the transport's check off: it is refused and the old one kept.
+template <typename T>
+void setPositive(T& limit, T value, const char* what, const char* unit) {
+    if (value < 1) {
+        ENGINE_LOG_WARNING("HttpClient: %s %lld %s ignored, keeping %lld %s", what, static_cast<long long>(value),
+                           unit, static_cast<long long>(limit), unit);
         return;
     }
-    _connectTimeoutSeconds = seconds;
+    limit = value;
 }
+}  // namespace
 
-void HttpClient::setTimeoutForRead(int seconds) {
-    if (seconds < 1) {
-        ENGINE_LOG_WARNING("HttpClient: read time-out %d s ignored, keeping %d s", seconds, _readTimeoutSeconds);
-        return;
-    }
-    _readTimeoutSeconds = seconds;
-}
+void HttpClient::setTimeoutForConnect(int seconds) { setPositive(_connectTimeoutSeconds, seconds, "connect time-out", "s"); }
 
-void HttpClient::setTimeoutForTotal(int seconds) {
-    if (seconds < 1) {
-        ENGINE_LOG_WARNING("HttpClient: total time-out %d s ignored, keeping %d s", seconds, _totalTimeoutSeconds);
-        return;
-    }
-    _totalTimeoutSeconds = seconds;
-}
+void HttpClient::setTimeoutForRead(int seconds) { setPositive(_readTimeoutSeconds, seconds, "read time-out", "s"); }
+
+void HttpClient::setTimeoutForTotal(int seconds) { setPositive(_totalTimeoutSeconds, seconds, "total time-out", "s"); }
 
 void HttpClient::setMinimumSpeed(long bytesPerSecond) {
-    if (bytesPerSecond < 1) {
-        ENGINE_LOG_WARNING("HttpClient: minimum speed %ld B/s ignored, keeping %ld B/s", bytesPerSecond,
-                           _minBytesPerSecond);
-        return;
-    }
-    _minBytesPerSecond = bytesPerSecond;
+    setPositive(_minBytesPerSecond, bytesPerSecond, "minimum speed", "B/s");
 }
 
 void HttpClient::cancelRequestsFor(Ref* target) {

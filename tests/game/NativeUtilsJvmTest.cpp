@@ -27,11 +27,7 @@ class NativeUtilsJvmTest : public engine::testing::GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        JavaVM* vm = testsupport::Jvm::vm();
-        ASSERT_NE(vm, nullptr);
-        engine::JniHelper::setJavaVM(vm);
-        RecordingHost::reset();
-        NativeUtils::setHostClassPath(RecordingHost::kClassPath);
+        ASSERT_TRUE(RecordingHost::attachAsGameHost());
     }
     void TearDown() override {
         if (JNIEnv* env = testsupport::Jvm::env()) {

@@ -42,11 +42,7 @@ class MoreGameJvmTest : public engine::testing::GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        JavaVM* vm = testsupport::Jvm::vm();
-        ASSERT_NE(vm, nullptr);
-        JniHelper::setJavaVM(vm);
-        RecordingHost::reset();
-        NativeUtils::setHostClassPath(RecordingHost::kClassPath);
+        ASSERT_TRUE(RecordingHost::attachAsGameHost());
     }
     void TearDown() override {
         JniHelper::setJavaVM(nullptr);

@@ -406,11 +406,7 @@ class ConfigChainJvmTest : public engine::testing::GameTest, public ::testing::W
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        JavaVM* vm = testsupport::Jvm::vm();
-        ASSERT_NE(vm, nullptr);
-        engine::JniHelper::setJavaVM(vm);
-        RecordingHost::reset();
-        NativeUtils::setHostClassPath(RecordingHost::kClassPath);
+        ASSERT_TRUE(RecordingHost::attachAsGameHost());
         // Short time-outs keep the stalling cases fast; the product uses 5 s and 10 s.
         MyUtils::setTimeouts(1, 1);
     }

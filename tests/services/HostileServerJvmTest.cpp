@@ -299,11 +299,7 @@ class HostileServerJvmTest : public engine::testing::GameTest, public ::testing:
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        JavaVM* vm = testsupport::Jvm::vm();
-        ASSERT_NE(vm, nullptr);
-        engine::JniHelper::setJavaVM(vm);
-        RecordingHost::reset();
-        NativeUtils::setHostClassPath(RecordingHost::kClassPath);
+        ASSERT_TRUE(RecordingHost::attachAsGameHost());
         // The product's request time-outs (5 s connect, 10 s without a byte, 20 s in all) stay:
         // only the deadline can end these cases in time.
         Settings::setChainDeadlineSeconds(kDeadlineSeconds);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "NativeUtils.h"
 #include "engine/base/Log.h"
 #include "engine/jni/JniHelper.h"
 
@@ -232,6 +233,15 @@ void JvmFixture::TearDown() {
     }
     for (const std::string& line : Jvm::output())
         EXPECT_EQ(line.find("WARNING"), std::string::npos) << "the JVM reported: " << line;
+}
+
+bool RecordingHost::attachAsGameHost() {
+    JavaVM* vm = Jvm::vm();
+    if (!vm) return false;
+    engine::JniHelper::setJavaVM(vm);
+    reset();
+    NativeUtils::setHostClassPath(kClassPath);
+    return true;
 }
 
 }  // namespace testsupport

@@ -49,6 +49,9 @@ public:
     static void setDeviceId(const std::string& id);
     /// Forgets calls, installed packages and the device id.
     static void reset();
+    /// Sets the process's JVM on the JNI helper, resets the record and makes this class the game's
+    /// host activity; false (and one test failure) when there is no JVM.
+    static bool attachAsGameHost();
 };
 
 /// Base fixture of JVM tests: the JVM is set on the helper, the recording host is reset and the
