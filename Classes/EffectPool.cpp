@@ -39,42 +39,25 @@ void EffectPool::clear() {
 }
 
 template <typename T>
-T* EffectPool::takeFree(std::vector<T*>& effects) {
+T* EffectPool::take(std::vector<T*>& effects, T* (*make)()) {
     // Over (or never shown), out of every tree and held by nobody but the pool. One taken and
     // then dropped without ending is never handed out again; the pool makes another.
     for (T* effect : effects) {
         if (!effect->isTaken() && !effect->getParent() && effect->getReferenceCount() == 1) {
             effect->setTaken(true);
+            effect->reset();
             return effect;
         }
     }
-    return nullptr;
+    T* effect = make();
+    if (effect) {
+        effect->retain();
+        effect->setTaken(true);
+        effects.push_back(effect);
+    }
+    return effect;
 }
 
-Blast* EffectPool::takeBlast() {
-    if (Blast* blast = takeFree(blasts)) {
-        blast->reset();
-        return blast;
-    }
-    Blast* blast = Blast::makeBlast();
-    if (blast) {
-        blast->retain();
-        blast->setTaken(true);
-        blasts.push_back(blast);
-    }
-    return blast;
-}
+Blast* EffectPool::takeBlast() { return take(blasts, &Blast::makeBlast); }
 
-Born* EffectPool::takeStar() {
-    if (Born* star = takeFree(stars)) {
-        star->reset();
-        return star;
-    }
-    Born* star = Born::makeBorn();
-    if (star) {
-        star->retain();
-        star->setTaken(true);
-        stars.push_back(star);
-    }
-    return star;
-}
+Born* EffectPool::takeStar() { return take(stars, &Born::makeBorn); }

@@ -35,8 +35,9 @@ public:
     static EffectPool* running();
 
 private:
+    /// A free effect of `effects`, reset, or a new one from `make`; either way marked taken.
     template <typename T>
-    static T* takeFree(std::vector<T*>& effects);
+    static T* take(std::vector<T*>& effects, T* (*make)());
 
     std::vector<Blast*> blasts;  // retained
     std::vector<Born*> stars;    // retained
