@@ -14,9 +14,6 @@
 using namespace engine;
 
 namespace {
-// Key of the bullet-against-bullet check among the bullet's timers (short enough to allocate nothing).
-const char* const kBulletCheckKey = "bulletCheck";
-
 bool propertyIsTrue(const ValueMap& properties, const char* name) {
     auto found = properties.find(name);
     return found != properties.end() && found->second.asBool();
@@ -71,7 +68,6 @@ void Bullet::shootBullet(const Vec2& start, const Vec2& v, const std::string& fr
     setVisible(true);
     isPlayerBullet = isPlayer;
     setOwner(shooter);
-    if (ownerIsPlayer()) schedule([this](float dt) { checkCollisionWithBullet(dt); }, 0.f, kBulletCheckKey);
     setSpriteFrame(frameName);
     scheduleUpdate();
 }
@@ -229,21 +225,8 @@ Vec2 Bullet::tilePosFromLocation(const Vec2& q, TMXTiledMap* map) const {
     return GameScene::tileCoordinateFor(q, map, tileMapHeightInPixels, "Classes/Bullet");
 }
 
-void Bullet::checkCollisionWithBullet(float) {
-    Node* parent = getParent();
-    if (!parent) return;
-    const Rect box = getBoundingBox();
-    for (Node* child : parent->getChildren()) {
-        if (!isVisible() || !ownerIsPlayer()) return;
-        if (child == this || !child->isVisible()) continue;
-        if (!child->getBoundingBox().intersectsRect(box)) continue;
-        auto* other = dynamic_cast<Bullet*>(child);
-        if (!other) continue;
-        clearOwnerReload();
-        unscheduleAllCallbacks();
-        setVisible(false);
-        other->clearOwnerReload();
-        other->unscheduleAllCallbacks();
-        other->setVisible(false);
-    }
+void Bullet::vanish() {
+    clearOwnerReload();
+    unscheduleAllCallbacks();
+    setVisible(false);
 }

@@ -1,6 +1,6 @@
 // One pooled projectile in flight: it moves a fixed step every frame, chips brick walls a half
 // tile at a time, stops at steel, destroys the unprotected base and explodes where it leaves the
-// battlefield. Player bullets also cancel any bullet they meet. Hits on tanks are found from the
+// battlefield. Player bullets also cancel any bullet they meet (found by the pool). Hits on tanks are found from the
 // tanks' side through the bullet pool. Positions are map points (origin bottom left of the map).
 #pragma once
 
@@ -40,8 +40,11 @@ public:
     /// The heading (rotation) is set by the caller beforehand.
     void shootBullet(const engine::Vec2& start, const engine::Vec2& velocity, const std::string& frameName,
                      bool isPlayerBullet, Entity* owner);
-    /// Player bullets, every frame: cancels this bullet and any other visible bullet it overlaps.
-    void checkCollisionWithBullet(float dt);
+    /// Met by another bullet (see BulletCache): hidden without a blast or a sound, the owner may
+    /// fire again, nothing scheduled.
+    void vanish();
+    /// The shooter is the player's tank (looked up once per owner).
+    bool ownerIsPlayer() const;
 
     /// True when a probe ahead of a bullet at `p` hit brick, steel or the base; both probes are
     /// always tested.
@@ -85,7 +88,6 @@ public:
     Bullet() = default;
 
 private:
-    bool ownerIsPlayer() const;
     void clearOwnerReload();
     void shootAwayHalf(int* grid, int g0, const engine::Vec2& tile, int first, int second);
 

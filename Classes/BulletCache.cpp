@@ -1,5 +1,7 @@
 #include "BulletCache.h"
 
+#include <algorithm>
+
 #include "Bullet.h"
 #include "Entity.h"
 #include "engine/base/Log.h"
@@ -9,8 +11,17 @@
 
 using namespace engine;
 
-bool BulletCache::init() {
-    if (!Sprite::init()) return false;
+namespace {
+// Key of the once-a-frame search for bullets that meet, among the pool's timers.
+const char* const kMeetingKey = "meetings";
+}  // namespace
+
+BulletCache* BulletCache::createWithCount(int count) { return createWithInit<BulletCache>(count); }
+
+bool BulletCache::init() { return init(kBulletCount); }
+
+bool BulletCache::init(int count) {
+    if (!Sprite::init() || count <= 0) return false;
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName("bullet.png");
     if (!frame) {
         ENGINE_LOG_ERROR("BulletCache: the sprite sheet has no \"bullet.png\"; no bullets this stage");
@@ -18,8 +29,8 @@ bool BulletCache::init() {
     }
     batch = SpriteBatchNode::createWithTexture(frame->getTexture(), kBatchCapacity);
     addChild(batch);
-    bullets.reserve(kBulletCount);
-    for (int i = 0; i < kBulletCount; ++i) {
+    bullets.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
         Bullet* bullet = Bullet::createBullet();
         if (!bullet) return false;
         bullet->setVisible(false);
@@ -27,6 +38,14 @@ bool BulletCache::init() {
         bullets.push_back(bullet);
     }
     nextBullet = 0;
+    const size_t n = bullets.size();
+    airborne.reserve(n);
+    sweep.reserve(n);
+    listedAirborne.assign(n, 0);
+    listedInSweep.assign(n, 0);
+    meetings.reserve(n * (n - 1) / 2);  // every pair at once, the worst case
+    // A timer, not a per-frame handler: timers run after every bullet's step of the frame.
+    schedule([this](float) { cancelMeetingBullets(); }, 0.f, kMeetingKey);
     return true;
 }
 
@@ -42,21 +61,26 @@ float BulletCache::headingFor(const Vec2& v, float previous) {
 
 void BulletCache::shootBulletFrom(const Vec2& start, const Vec2& velocity, const std::string& frameName,
                                   bool isPlayerBullet, Entity* owner) {
-    if (!batch || batch->getChildrenCount() == 0) return;
-    const auto& children = batch->getChildren();
-    if (nextBullet >= static_cast<int>(children.size())) nextBullet = 0;
-    auto* bullet = dynamic_cast<Bullet*>(children[static_cast<size_t>(nextBullet)]);
-    if (!bullet) {
-        Log::assertFailed("not a Bullet!", "Classes/BulletCache", __LINE__);
-    } else {
-        bullet->setRotation(headingFor(velocity, bullet->getRotation()));
-        bullet->shootBullet(start, velocity, frameName, isPlayerBullet, owner);
-    }
-    if (++nextBullet >= static_cast<int>(children.size())) nextBullet = 0;
+    if (bullets.empty()) return;
+    if (nextBullet >= static_cast<int>(bullets.size())) nextBullet = 0;
+    shootPooledBullet(nextBullet, start, velocity, frameName, isPlayerBullet, owner);
+    if (++nextBullet >= static_cast<int>(bullets.size())) nextBullet = 0;
+}
+
+void BulletCache::shootPooledBullet(int index, const Vec2& start, const Vec2& velocity, const std::string& frameName,
+                                    bool isPlayerBullet, Entity* owner) {
+    if (index < 0 || index >= static_cast<int>(bullets.size())) return;
+    Bullet* bullet = bullets[static_cast<size_t>(index)];
+    bullet->setRotation(headingFor(velocity, bullet->getRotation()));
+    bullet->shootBullet(start, velocity, frameName, isPlayerBullet, owner);
+    if (listedAirborne[static_cast<size_t>(index)]) return;
+    listedAirborne[static_cast<size_t>(index)] = 1;
+    airborne.insert(std::lower_bound(airborne.begin(), airborne.end(), index), index);
 }
 
 bool BulletCache::isBulletCollidingWithRect(const Rect& rect, bool isPlayerBullet) {
-    for (Bullet* bullet : bullets) {
+    for (int index : airborne) {
+        Bullet* bullet = bullets[static_cast<size_t>(index)];
         if (!bullet->isVisible() || bullet->getIsPlayerBullet() != isPlayerBullet) continue;
         if (!bullet->getBoundingBox().intersectsRect(rect)) continue;
         bullet->takeOutOfPlay();
@@ -66,11 +90,94 @@ bool BulletCache::isBulletCollidingWithRect(const Rect& rect, bool isPlayerBulle
 }
 
 bool BulletCache::hasPlayerBulletInFlight() const {
-    for (const Bullet* bullet : bullets)
+    for (int index : airborne) {
+        const Bullet* bullet = bullets[static_cast<size_t>(index)];
         if (bullet->isVisible() && bullet->getIsPlayerBullet()) return true;
+    }
     return false;
 }
 
 bool BulletCache::isPlayerBulletCollidingWithRect(const Rect& rect) { return isBulletCollidingWithRect(rect, true); }
 
 bool BulletCache::isEnemyBulletCollidingWithRect(const Rect& rect) { return isBulletCollidingWithRect(rect, false); }
+
+void BulletCache::cancelMeetingBullets() {
+    if (!syncSweep()) return;  // no player's bullet in flight: nothing can meet
+    sortByLeftEdge();
+    findMeetings();
+    for (const Meeting& meeting : meetings) {
+        Bullet* first = bullets[static_cast<size_t>(meeting.first)];
+        Bullet* second = bullets[static_cast<size_t>(meeting.second)];
+        if (!first->isVisible() || !second->isVisible()) continue;  // already met another
+        first->vanish();
+        second->vanish();
+    }
+}
+
+// Out of play is hidden, however the flight ended; a bullet hidden and shot again since the last
+// frame simply stays listed.
+bool BulletCache::syncSweep() {
+    bool player = false;
+    auto refresh = [this, &player](Flight& flight) {
+        const Bullet* bullet = bullets[static_cast<size_t>(flight.index)];
+        flight.box = bullet->getBoundingBox();
+        flight.player = bullet->ownerIsPlayer();
+        player = player || flight.player;
+    };
+    size_t kept = 0;
+    for (const Flight& flight : sweep) {
+        const auto i = static_cast<size_t>(flight.index);
+        if (!bullets[i]->isVisible()) {
+            listedInSweep[i] = 0;
+            continue;
+        }
+        sweep[kept] = flight;
+        refresh(sweep[kept++]);
+    }
+    sweep.resize(kept);
+    kept = 0;
+    for (int index : airborne) {
+        const auto i = static_cast<size_t>(index);
+        if (!bullets[i]->isVisible()) {
+            listedAirborne[i] = 0;
+            continue;
+        }
+        airborne[kept++] = index;
+        if (listedInSweep[i]) continue;
+        listedInSweep[i] = 1;
+        sweep.push_back({Rect::ZERO, index, false});
+        refresh(sweep.back());
+    }
+    airborne.resize(kept);
+    return player;
+}
+
+// Insertion sort: bullets keep their order from one frame to the next but for the few that were
+// shot, left play or passed each other, so this is linear in practice.
+void BulletCache::sortByLeftEdge() {
+    for (size_t k = 1; k < sweep.size(); ++k) {
+        const Flight flight = sweep[k];
+        size_t m = k;
+        for (; m > 0 && sweep[m - 1].box.getMinX() > flight.box.getMinX(); --m) sweep[m] = sweep[m - 1];
+        sweep[m] = flight;
+    }
+}
+
+// Sweep along x: only boxes whose left edge lies within another's width are compared, so the
+// search is linear in the bullets in flight rather than quadratic.
+void BulletCache::findMeetings() {
+    meetings.clear();
+    const size_t n = sweep.size();
+    for (size_t a = 0; a < n; ++a) {
+        const Flight& one = sweep[a];
+        for (size_t b = a + 1; b < n && sweep[b].box.getMinX() <= one.box.getMaxX(); ++b) {
+            const Flight& other = sweep[b];
+            if ((!one.player && !other.player) || !one.box.intersectsRect(other.box)) continue;
+            const bool oneFirst = one.player && (!other.player || one.index < other.index);
+            meetings.push_back(oneFirst ? Meeting{one.index, other.index} : Meeting{other.index, one.index});
+        }
+    }
+    std::sort(meetings.begin(), meetings.end(), [](const Meeting& x, const Meeting& y) {
+        return x.first != y.first ? x.first < y.first : x.second < y.second;
+    });
+}

@@ -1,6 +1,7 @@
 // The bullet pool of one stage: 50 bullets made up front, hidden in one sprite batch, handed out in
 // a fixed ring order when a tank fires, and the tanks' per-frame question whether a bullet of the
-// other side overlaps them. No bullet is made or freed during a stage.
+// other side overlaps them. Once a frame, after every bullet has moved, it finds the bullets that
+// meet a player's bullet. No bullet is made or freed during a stage.
 #pragma once
 
 #include <string>
@@ -22,9 +23,12 @@ public:
     static constexpr int kBatchCapacity = 29;
 
     ENGINE_CREATE_FUNC(BulletCache)
+    /// A pool of `count` bullets instead of the game's 50, to measure how a frame scales with them.
+    static BulletCache* createWithCount(int count);
     /// Builds the batch on the texture of "bullet.png" and its 50 bullets; false (logged) when the
     /// frame is missing or no battle map is running.
     bool init() override;
+    bool init(int count);
 
     virtual engine::SpriteBatchNode* getBatch() const { return batch; }
     virtual void setBatch(engine::SpriteBatchNode* value) { batch = value; }
@@ -33,6 +37,10 @@ public:
     /// heading follows the velocity.
     void shootBulletFrom(const engine::Vec2& start, const engine::Vec2& velocity, const std::string& frameName,
                          bool isPlayerBullet, Entity* owner);
+    /// The same for the pool's bullet `index`, out of the ring's turn. A bullet is in flight from
+    /// here until it is hidden; the pool's questions look only at bullets started here.
+    void shootPooledBullet(int index, const engine::Vec2& start, const engine::Vec2& velocity,
+                           const std::string& frameName, bool isPlayerBullet, Entity* owner);
     /// True when a visible player bullet overlaps `rect` (map points); that bullet leaves play.
     bool isPlayerBulletCollidingWithRect(const engine::Rect& rect);
     /// The same for enemy bullets.
@@ -40,6 +48,10 @@ public:
     bool isBulletCollidingWithRect(const engine::Rect& rect, bool isPlayerBullet);
     /// True when a player bullet is in flight (visible).
     bool hasPlayerBulletInFlight() const;
+    /// Every bullet in flight that overlaps a player's bullet vanishes with it, one pair per
+    /// bullet: a bullet meeting several pairs with the first of them in pool order. Enemy bullets
+    /// pass each other. Run once a frame, after the bullets' steps.
+    void cancelMeetingBullets();
 
     /// The heading a bullet with `velocity` takes; `previous` when the velocity is zero.
     static float headingFor(const engine::Vec2& velocity, float previous);
@@ -51,8 +63,30 @@ public:
     BulletCache() = default;
 
 private:
+    struct Meeting {
+        int first, second;  // pool indices; `first` is a player's bullet and the lower one if both are
+    };
+    // A bullet's place in the sweep: its box of this frame, copied so the sweep reads one array.
+    struct Flight {
+        engine::Rect box;
+        int index;
+        bool player;
+    };
+    bool syncSweep();
+    void sortByLeftEdge();
+    void findMeetings();
+
     engine::SpriteBatchNode* batch = nullptr;  // child
     int nextBullet = 0;
     // The batch's children never change during a stage: kept typed so the per-frame queries cast nothing.
     std::vector<Bullet*> bullets;
+    // Pool indices, ascending, of the bullets shot and not yet seen out of play: the per-frame
+    // questions look at these few rather than at the whole pool.
+    std::vector<int> airborne;
+    std::vector<char> listedAirborne;  // by pool index
+    // Those bullets in order of their boxes' left edges, the order kept from frame to frame so
+    // that re-sorting is nearly free, and the pairs found. Sized once: a frame allocates nothing.
+    std::vector<Flight> sweep;
+    std::vector<char> listedInSweep;  // by pool index
+    std::vector<Meeting> meetings;
 };

@@ -32,6 +32,7 @@
 #include "SoundManager.h"
 #include "StageTracker.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/backend/OffscreenHost.h"
 #include "engine/backend/WindowHost.h"
 #include "engine/backend/Renderer.h"
@@ -41,6 +42,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/tilemap/TMXTiledMap.h"
 #include "support/AllocationCounter.h"
 
 namespace {
@@ -242,6 +244,9 @@ struct Field {
     Field() {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // As the program logs without --verbose: debug lines (some come from per-frame paths) are
+        // not even formatted.
+        Log::setSink([](LogLevel, const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }, LogLevel::INFO);
         FileUtils::getInstance()->setSearchPaths({FORTVALE_RESOURCES_DIR});
         GLView* view = GLView::create("Fortvale");
         view->setDesignResolutionSize(800, 480, ResolutionPolicy::EXACT_FIT);
@@ -544,39 +549,58 @@ void BM_BattleFrameNoDraw(benchmark::State& state) {
     Director::getInstance()->setDrawingEnabled(true);
 }
 
-// The same frame with the whole bullet pool in flight (its 50 bullets, the most the game has at
-// once): before each frame, outside the timing, every pooled bullet out of play is shot again from
-// its own place on the field, the even ones as the player's going up, the odd ones as enemies'
-// going down, slowly (a quarter point a frame), so that most frames carry bullets in flight and
-// some meet walls, tanks or the base.
+// The same frame with a whole bullet pool in flight: the game's 50 bullets (the most it ever has
+// at once), and a pool of 100 put in its place to show how the frame scales. Before each frame,
+// outside the timing, every pooled bullet out of play is shot again from its own place on the
+// field, the even ones as the player's going up, the odd ones as enemies' going down, slowly (a
+// quarter point a frame), so that most frames carry that many bullets in flight and some meet
+// walls, tanks, the base or each other.
+BulletCache* poolOf(int count) {
+    GameScene* scene = GameScene::getCurrentGameScene();
+    BulletCache* pool = scene ? scene->getBulletCache() : nullptr;
+    if (!pool || static_cast<int>(pool->getBullets().size()) == count) return pool;
+    for (Bullet* bullet : pool->getBullets()) bullet->retire();  // no tank waits for a bullet of the old pool
+    TMXTiledMap* map = scene->getTileMap();
+    map->removeChildByTag(GameScene::kBulletCacheTag);
+    BulletCache* larger = BulletCache::createWithCount(count);
+    if (larger) map->addChild(larger, 1, GameScene::kBulletCacheTag);
+    return larger;
+}
+
 void BM_BattleFrameFullPool(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
     field();
     Director::getInstance()->setDrawingEnabled(false);
     auto battle = std::make_unique<Battle>(kLevel);
     for (int i = 0; i < 200; ++i) battle->frame();
-    double gameUs = 0, frames = 0, bullets = 0;
+    double gameUs = 0, frames = 0, bullets = 0, stages = 0;
     const double pair = clockPairUs();
     for (auto _ : state) {
         std::chrono::steady_clock::duration game{};
         for (int i = 0; i < kFramesPerRun; ++i) {
             GameScene* scene = GameScene::getCurrentGameScene();
-            BulletCache* pool = scene ? scene->getBulletCache() : nullptr;
-            if (pool) {
+            if (BulletCache* pool = poolOf(count)) {
                 const auto& pooled = pool->getBullets();
                 for (size_t k = 0; k < pooled.size(); ++k) {
                     Bullet* bullet = pooled[k];
                     if (!bullet->isVisible()) {
                         const bool player = k % 2 == 0;
-                        const Vec2 start(20.f + static_cast<float>(k % 10) * 40.f, 60.f + static_cast<float>(k / 10) * 60.f);
+                        const size_t place = k % 50;  // a pool of 100 doubles the bullets on each place
+                        float x = 20.f + static_cast<float>(place % 10) * 40.f + static_cast<float>(k / 50) * 16.f;
+                        // Enemy bullets keep off the base's columns: a stage lost every few
+                        // seconds would measure stage openings rather than flight.
+                        if (!player && x > Bullet::kBaseX - 16.f && x < Bullet::kBaseX + Bullet::kBaseSize + 16.f) x += 80.f;
+                        const Vec2 start(x, 60.f + static_cast<float>(place / 10) * 60.f);
                         const Vec2 velocity(0.f, player ? 0.25f : -0.25f);
-                        bullet->setRotation(BulletCache::headingFor(velocity, bullet->getRotation()));
-                        bullet->shootBullet(start, velocity, "bullet.png", player, player ? scene->getDefaultPlayer() : nullptr);
+                        pool->shootPooledBullet(static_cast<int>(k), start, velocity, "bullet.png", player,
+                                                player ? scene->getDefaultPlayer() : nullptr);
                     }
                     bullets += bullet->isVisible() ? 1 : 0;
                 }
             }
             if (battle->frame(game)) continue;
             battle = std::make_unique<Battle>(kLevel, static_cast<uint32_t>(battle->frames));
+            ++stages;
         }
         double runUs = std::chrono::duration<double, std::micro>(game).count() - pair * kFramesPerRun;
         gameUs += runUs;
@@ -585,6 +609,7 @@ void BM_BattleFrameFullPool(benchmark::State& state) {
     }
     state.counters["game_frame_us"] = gameUs / frames;
     state.counters["bullets_in_flight"] = bullets / frames;
+    state.counters["frames_a_stage"] = frames / std::max(1.0, stages);
     Director::getInstance()->setDrawingEnabled(true);
 }
 
@@ -645,7 +670,7 @@ void BM_StageAllocations(benchmark::State& state) {
 
 BENCHMARK(BM_BattleFrameDrawn)->Unit(benchmark::kMicrosecond)->Iterations(1);
 BENCHMARK(BM_BattleFrameNoDraw)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BattleFrameFullPool)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BattleFrameFullPool)->Arg(BulletCache::kBulletCount)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StageByBot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StageAllocations)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -32,8 +32,8 @@ Node::~Node() {
     _children.clear();
     forgetTagLookups();
     Director* director = Director::getInstance();
-    director->getScheduler()->unscheduleAllForTarget(this);
-    director->getActionManager()->removeAllActionsFromTarget(this);
+    if (_knownToScheduler) director->getScheduler()->unscheduleAllForTarget(this);
+    if (_knownToActionManager) director->getActionManager()->removeAllActionsFromTarget(this);
     director->getEventDispatcher()->removeEventListenersForTarget(this);
 }
 
@@ -58,6 +58,19 @@ void Node::setContentSize(const Size& size) {
 
 void Node::setRotation(float degrees) {
     _rotation = degrees;
+    // Exact for quarter turns, where the game's tanks and bullets always stand: float's sine and
+    // cosine of 90 degrees are a hair off 1 and 0, which would put turned boxes a hair off too.
+    const float quarters = degrees / 90.f;
+    if (quarters == std::floor(quarters) && std::fabs(quarters) < 1e6f) {
+        static constexpr float kCos[] = {1.f, 0.f, -1.f, 0.f};
+        static constexpr float kSin[] = {0.f, 1.f, 0.f, -1.f};
+        const int quarter = ((static_cast<int>(quarters) % 4) + 4) % 4;
+        _rotationCos = kCos[quarter];
+        _rotationSin = kSin[quarter];
+    } else {
+        _rotationCos = std::cos(degrees * kDegreesToRadians);
+        _rotationSin = std::sin(degrees * kDegreesToRadians);
+    }
     markTransformDirty();
 }
 
@@ -224,8 +237,8 @@ void Node::forEachChildSafely(const std::function<void(Node*)>& action) {
 void Node::onEnter() {
     _running = true;
     Director* director = Director::getInstance();
-    director->getScheduler()->resumeTarget(this);
-    director->getActionManager()->resumeTarget(this);
+    if (_knownToScheduler) director->getScheduler()->resumeTarget(this);
+    if (_knownToActionManager) director->getActionManager()->resumeTarget(this);
     director->getEventDispatcher()->resumeEventListenersForTarget(this);
     forEachChildSafely([](Node* child) {
         if (!child->_running) child->onEnter();
@@ -243,8 +256,8 @@ void Node::onExitTransitionDidStart() {
 void Node::onExit() {
     _running = false;
     Director* director = Director::getInstance();
-    director->getScheduler()->pauseTarget(this);
-    director->getActionManager()->pauseTarget(this);
+    if (_knownToScheduler) director->getScheduler()->pauseTarget(this);
+    if (_knownToActionManager) director->getActionManager()->pauseTarget(this);
     director->getEventDispatcher()->pauseEventListenersForTarget(this);
     forEachChildSafely([](Node* child) {
         if (child->_running) child->onExit();
@@ -261,6 +274,7 @@ void Node::cleanup() {
 // ---- scheduling ----
 
 void Node::scheduleUpdate() {
+    _knownToScheduler = true;
     Director::getInstance()->getScheduler()->scheduleUpdate(this, [this](float dt) { update(dt); }, !_running);
 }
 
@@ -274,6 +288,7 @@ void Node::schedule(const std::function<void(float)>& callback, float interval, 
 
 void Node::schedule(const std::function<void(float)>& callback, float interval, unsigned int repeat, float delay,
                     const std::string& key) {
+    _knownToScheduler = true;
     Director::getInstance()->getScheduler()->schedule(callback, this, interval, repeat, delay, !_running, key);
 }
 
@@ -287,18 +302,23 @@ bool Node::isScheduled(const std::string& key) const {
     return Director::getInstance()->getScheduler()->isScheduled(key, this);
 }
 
-void Node::unscheduleAllCallbacks() { Director::getInstance()->getScheduler()->unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() {
+    if (_knownToScheduler) Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+}
 
 // ---- actions ----
 
 Action* Node::runAction(Action* action) {
     ENGINE_ASSERT(action != nullptr, "Argument must be non-nil");
     if (!action) return nullptr;
+    _knownToActionManager = true;
     Director::getInstance()->getActionManager()->addAction(action, this, !_running);
     return action;
 }
 
-void Node::stopAllActions() { Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    if (_knownToActionManager) Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this);
+}
 
 void Node::stopAction(Action* action) { Director::getInstance()->getActionManager()->removeAction(action); }
 
@@ -317,8 +337,7 @@ size_t Node::getNumberOfRunningActions() const {
 const AffineTransform& Node::getNodeToParentTransform() const {
     if (!_transformDirty) return _nodeToParent;
     // position * rotation (clockwise) * scale * -anchor, so that the anchor lands on the position.
-    float radians = _rotation * kDegreesToRadians;
-    float c = std::cos(radians), s = std::sin(radians);
+    const float c = _rotationCos, s = _rotationSin;
     Vec2 anchor = getAnchorPointInPoints();
     Vec2 translation = _position;
     if (_ignoreAnchorPointForPosition) translation += anchor;

@@ -170,6 +170,8 @@ private:
     Vec2 _anchorPoint;
     Size _contentSize;
     float _rotation = 0.f;
+    float _rotationCos = 1.f;  // of _rotation, worked out when it is set
+    float _rotationSin = 0.f;
     float _scaleX = 1.f;
     float _scaleY = 1.f;
     bool _ignoreAnchorPointForPosition = false;
@@ -178,6 +180,11 @@ private:
     // Collision checks ask for the box of the same unmoved node many times a frame.
     mutable Rect _boundingBox;
     mutable bool _boundingBoxDirty = true;
+    // Whether this node ever handed the scheduler or the action manager anything: most nodes (tile
+    // fragments, labels, pictures) never do, and entering, leaving and cleanup then skip their
+    // walks over every handler, timer and action.
+    bool _knownToScheduler = false;
+    bool _knownToActionManager = false;
 
     bool _visible = true;
     uint8_t _opacity = 255;

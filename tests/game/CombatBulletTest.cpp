@@ -16,6 +16,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/tilemap/TMXLayer.h"
 #include "engine/tilemap/TMXTiledMap.h"
+#include "support/AllocationCounter.h"
 #include "support/CombatTest.h"
 
 using namespace engine;
@@ -275,6 +276,53 @@ TEST_F(BulletTest, EnemyBulletsPassEachOther) {
     runSeconds(0.5f);
     EXPECT_TRUE(down->isVisible());
     EXPECT_TRUE(up->isVisible());
+}
+
+// Sideways, the bullets change places in the pool's left-to-right order as they pass.
+TEST_F(BulletTest, BulletsCrossingSidewaysMeetUnlessBothAreEnemies) {
+    struct Case {
+        const char* name;
+        bool rightPlayer, leftPlayer, meet;
+    };
+    const Case cases[] = {
+        {"the player's going right, an enemy's going left", true, false, true},
+        {"an enemy's going right, the player's going left", false, true, true},
+        {"two of the player's", true, true, true},
+        {"two enemies'", false, false, false},
+    };
+    EnemyEntity* enemy = placeEnemy(ENEMY_A1, {300, 380});
+    for (Node* child : enemy->getChildren()) child->unscheduleUpdate();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bullet* right = fire({60, 200}, {5, 0}, c.rightPlayer ? static_cast<Entity*>(player()) : enemy, c.rightPlayer);
+        Bullet* left = fire({340, 200}, {-5, 0}, c.leftPlayer ? static_cast<Entity*>(player()) : enemy, c.leftPlayer);
+        const long before = bench::allocationCount();
+        runFrames(40);  // they pass each other near frame 28
+        EXPECT_EQ(bench::allocationCount() - before, 0) << "the search allocates nothing";
+        EXPECT_EQ(right->isVisible(), !c.meet);
+        EXPECT_EQ(left->isVisible(), !c.meet);
+        if (!c.meet) {
+            EXPECT_LT(left->getPositionX(), right->getPositionX()) << "they passed";
+        }
+        right->retire();
+        left->retire();
+    }
+}
+
+TEST_F(BulletTest, APlayerBulletCancelsOneBulletTheFirstInPoolOrder) {
+    EnemyEntity* a = placeEnemy(ENEMY_A1, {300, 380});
+    EnemyEntity* b = placeEnemy(ENEMY_A1, {360, 380});
+    for (EnemyEntity* e : {a, b})
+        for (Node* child : e->getChildren()) child->unscheduleUpdate();
+    Bullet* first = fire({100, 200}, {0, 0}, a, false);
+    Bullet* second = fire({104, 200}, {0, 0}, b, false);
+    Bullet* mine = fire({102, 200}, {0, 0}, player(), true);  // over both
+    runFrames(1);
+    EXPECT_FALSE(mine->isVisible());
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_FALSE(a->getReload());
+    EXPECT_TRUE(second->isVisible()) << "one bullet cancels one other";
+    EXPECT_TRUE(b->getReload());
 }
 
 TEST_F(BulletTest, HitQueriesFindOnlyTheWantedSideAndTakeTheBulletOutOfPlay) {
