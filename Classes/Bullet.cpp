@@ -156,9 +156,9 @@ bool Bullet::checkCollision(const Vec2& q) {
         }
     }
     // The base does not tell shooters apart; once the game is over bullets pass over it.
+    if (!getBoundingBox().intersectsRect(Rect(kBaseX, kBaseY, kBaseSize, kBaseSize))) return false;
     GameScene* scene = GameScene::getCurrentGameScene();
-    if (scene && !scene->getHomeProtected() && !GameManager::getInstance()->getOver() &&
-        getBoundingBox().intersectsRect(Rect(kBaseX, kBaseY, kBaseSize, kBaseSize))) {
+    if (scene && !scene->getHomeProtected() && !GameManager::getInstance()->getOver()) {
         SoundManager::playEffect(EFFECT_BUZZ_BOSS);
         scene->gameOver();
         return true;

@@ -43,6 +43,8 @@ bool BulletCache::init(int count) {
     sweep.reserve(n);
     listedAirborne.assign(n, 0);
     listedInSweep.assign(n, 0);
+    boxes.assign(n, Rect::ZERO);
+    players.assign(n, 0);
     meetings.reserve(n * (n - 1) / 2);  // every pair at once, the worst case
     // A timer, not a per-frame handler: timers run after every bullet's step of the frame.
     schedule([this](float) { cancelMeetingBullets(); }, 0.f, kMeetingKey);
@@ -115,40 +117,36 @@ void BulletCache::cancelMeetingBullets() {
 }
 
 // Out of play is hidden, however the flight ended; a bullet hidden and shot again since the last
-// frame simply stays listed.
+// frame simply stays listed. Each bullet is read once, in pool order, into `boxes`.
 bool BulletCache::syncSweep() {
     bool player = false;
-    auto refresh = [this, &player](Flight& flight) {
-        const Bullet* bullet = bullets[static_cast<size_t>(flight.index)];
-        flight.box = bullet->getBoundingBox();
-        flight.player = bullet->ownerIsPlayer();
-        player = player || flight.player;
-    };
     size_t kept = 0;
-    for (const Flight& flight : sweep) {
-        const auto i = static_cast<size_t>(flight.index);
-        if (!bullets[i]->isVisible()) {
-            listedInSweep[i] = 0;
-            continue;
-        }
-        sweep[kept] = flight;
-        refresh(sweep[kept++]);
-    }
-    sweep.resize(kept);
-    kept = 0;
     for (int index : airborne) {
         const auto i = static_cast<size_t>(index);
-        if (!bullets[i]->isVisible()) {
+        const Bullet* bullet = bullets[i];
+        if (!bullet->isVisible()) {
             listedAirborne[i] = 0;
             continue;
         }
         airborne[kept++] = index;
+        boxes[i] = bullet->getBoundingBox();
+        players[i] = bullet->ownerIsPlayer();
+        player = player || players[i];
         if (listedInSweep[i]) continue;
         listedInSweep[i] = 1;
-        sweep.push_back({Rect::ZERO, index, false});
-        refresh(sweep.back());
+        sweep.push_back({0.f, index});
     }
     airborne.resize(kept);
+    kept = 0;
+    for (const Flight& flight : sweep) {
+        const auto i = static_cast<size_t>(flight.index);
+        if (!listedAirborne[i]) {
+            listedInSweep[i] = 0;
+            continue;
+        }
+        sweep[kept++] = {boxes[i].getMinX(), flight.index};
+    }
+    sweep.resize(kept);
     return player;
 }
 
@@ -158,7 +156,7 @@ void BulletCache::sortByLeftEdge() {
     for (size_t k = 1; k < sweep.size(); ++k) {
         const Flight flight = sweep[k];
         size_t m = k;
-        for (; m > 0 && sweep[m - 1].box.getMinX() > flight.box.getMinX(); --m) sweep[m] = sweep[m - 1];
+        for (; m > 0 && sweep[m - 1].left > flight.left; --m) sweep[m] = sweep[m - 1];
         sweep[m] = flight;
     }
 }
@@ -169,12 +167,15 @@ void BulletCache::findMeetings() {
     meetings.clear();
     const size_t n = sweep.size();
     for (size_t a = 0; a < n; ++a) {
-        const Flight& one = sweep[a];
-        for (size_t b = a + 1; b < n && sweep[b].box.getMinX() <= one.box.getMaxX(); ++b) {
-            const Flight& other = sweep[b];
-            if ((!one.player && !other.player) || !one.box.intersectsRect(other.box)) continue;
-            const bool oneFirst = one.player && (!other.player || one.index < other.index);
-            meetings.push_back(oneFirst ? Meeting{one.index, other.index} : Meeting{other.index, one.index});
+        const int one = sweep[a].index;
+        const Rect& box = boxes[static_cast<size_t>(one)];
+        const bool onePlayer = players[static_cast<size_t>(one)];
+        for (size_t b = a + 1; b < n && sweep[b].left <= box.getMaxX(); ++b) {
+            const int other = sweep[b].index;
+            const bool otherPlayer = players[static_cast<size_t>(other)];
+            if ((!onePlayer && !otherPlayer) || !box.intersectsRect(boxes[static_cast<size_t>(other)])) continue;
+            const bool oneFirst = onePlayer && (!otherPlayer || one < other);
+            meetings.push_back(oneFirst ? Meeting{one, other} : Meeting{other, one});
         }
     }
     std::sort(meetings.begin(), meetings.end(), [](const Meeting& x, const Meeting& y) {

@@ -66,11 +66,10 @@ private:
     struct Meeting {
         int first, second;  // pool indices; `first` is a player's bullet and the lower one if both are
     };
-    // A bullet's place in the sweep: its box of this frame, copied so the sweep reads one array.
+    // A bullet's place in the sweep: the left edge of its box this frame, and its pool index.
     struct Flight {
-        engine::Rect box;
+        float left;
         int index;
-        bool player;
     };
     bool syncSweep();
     void sortByLeftEdge();
@@ -88,5 +87,7 @@ private:
     // that re-sorting is nearly free, and the pairs found. Sized once: a frame allocates nothing.
     std::vector<Flight> sweep;
     std::vector<char> listedInSweep;  // by pool index
+    std::vector<engine::Rect> boxes;  // by pool index: this frame's, for the bullets in flight
+    std::vector<char> players;        // by pool index: shot by the player's tank
     std::vector<Meeting> meetings;
 };
