@@ -357,6 +357,12 @@ void Node::updateBoundingBox() const {
 
 // ---- drawing ----
 
+void Node::prepareToDraw(Renderer& renderer, uint8_t parentOpacity) {
+    uint8_t opacity = static_cast<uint8_t>(static_cast<unsigned>(_opacity) * parentOpacity / 255u);
+    prepareOwnTextures(renderer, opacity);
+    for (Node* child : _children) child->prepareToDraw(renderer, opacity);
+}
+
 void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity) {
     if (!_visible) return;
     AffineTransform transform = parentTransform.after(getNodeToParentTransform());
