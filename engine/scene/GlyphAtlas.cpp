@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "engine/base/Log.h"
@@ -28,33 +29,38 @@ bool fontsReady() {
 }  // namespace
 
 GlyphAtlas* GlyphAtlas::get(const std::string& fontPath, int pixelSize) {
-    // Never destroyed: labels released by static objects at exit still find their atlas.
-    static auto& atlases = *new std::map<std::pair<std::string, int>, std::unique_ptr<GlyphAtlas>>();
+    // By font file, then pixel size: looking one up copies no string. Never destroyed: labels
+    // released by static objects at exit still find their atlas.
+    static auto& atlases = *new std::map<std::string, std::map<int, std::unique_ptr<GlyphAtlas>>>();
     static auto& reported = *new std::set<std::string>();
+    static size_t made = 0;
     if (fontPath.empty() || !fontsReady()) return nullptr;
     if (pixelSize < 1 || pixelSize > kMostPixelSize) {
         if (reported.insert("size " + std::to_string(pixelSize)).second)
             ENGINE_LOG_WARNING("Font size of %d pixels drawn at %d", pixelSize, std::clamp(pixelSize, 1, kMostPixelSize));
         pixelSize = std::clamp(pixelSize, 1, kMostPixelSize);
     }
-    auto key = std::make_pair(fontPath, pixelSize);
-    auto found = atlases.find(key);
-    if (found != atlases.end()) return found->second.get();
-    if (atlases.size() >= kMostAtlases) {
+    auto font = atlases.find(fontPath);
+    if (font != atlases.end()) {
+        auto sized = font->second.find(pixelSize);
+        if (sized != font->second.end()) return sized->second.get();
+    }
+    if (made >= kMostAtlases) {
         if (reported.insert("").second)
             ENGINE_LOG_ERROR("More than %zu font sizes in use: text in '%s' at %d pixels is not drawn", kMostAtlases,
                              fontPath.c_str(), pixelSize);
         return nullptr;
     }
-    TTF_Font* font = TTF_OpenFont(fontPath.c_str(), pixelSize);
-    if (!font) {
+    TTF_Font* opened = TTF_OpenFont(fontPath.c_str(), pixelSize);
+    if (!opened) {
         if (reported.insert(fontPath).second)
             ENGINE_LOG_ERROR("Font '%s' cannot be opened: %s", fontPath.c_str(), TTF_GetError());
         return nullptr;
     }
-    auto atlas = std::make_unique<GlyphAtlas>(font, fontPath + " at " + std::to_string(pixelSize) + " px");
+    auto atlas = std::make_unique<GlyphAtlas>(opened, fontPath + " at " + std::to_string(pixelSize) + " px");
     if (!atlas->getTexture()) return nullptr;
-    return (atlases[key] = std::move(atlas)).get();
+    ++made;
+    return (atlases[fontPath][pixelSize] = std::move(atlas)).get();
 }
 
 GlyphAtlas::GlyphAtlas(TTF_Font* font, std::string name) : _font(font), _name(std::move(name)) {

@@ -4,13 +4,18 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/scene/GlyphAtlas.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/TextLayout.h"
 #include "engine/scene/Texture2D.h"
+#include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "support/AllocationCounter.h"
 #include "support/SceneTest.h"
 
 namespace engine {
@@ -108,6 +113,70 @@ TEST_F(GlyphLayoutTest, TextLaidOutFromTheAtlasIsSdlTtfsWholeRendering) {
         TTF_CloseFont(reference);
     }
     EXPECT_GT(compared, 200);
+}
+
+// Glyphs too large for more than a few to fit: the atlas fills up, stays at its bound, says so once,
+// and the glyphs that did not fit keep their advance (the text keeps its width) but draw nothing.
+TEST_F(GlyphLayoutTest, AFullAtlasStaysWithinItsBoundAndLogsOnceWhatItDrawsBlank) {
+    GlyphAtlas* atlas = GlyphAtlas::get(FileUtils::getInstance()->fullPathForFilename("fonts/bahamas.ttf"), 180);
+    ASSERT_NE(atlas, nullptr);
+    std::vector<SDL_Rect> images;
+    int blank = 0;
+    for (char32_t letter = 'A'; letter <= 'Z'; ++letter) {
+        const GlyphAtlas::Glyph& glyph = atlas->glyph(letter);
+        EXPECT_GT(glyph.advance, 0) << static_cast<char>(letter);
+        if (glyph.image.w == 0) {
+            ++blank;
+            continue;
+        }
+        for (const SDL_Rect& other : images) EXPECT_FALSE(SDL_HasIntersection(&glyph.image, &other)) << static_cast<char>(letter);
+        EXPECT_LE(glyph.image.x + glyph.image.w, GlyphAtlas::kWidth);
+        EXPECT_LE(glyph.image.y + glyph.image.h, GlyphAtlas::kMostHeight);
+        images.push_back(glyph.image);
+    }
+    EXPECT_GT(images.size(), 2u);
+    EXPECT_GT(blank, 0);
+    SDL_Surface* picture = atlas->getTexture()->getSurface();
+    EXPECT_EQ(picture->w, GlyphAtlas::kWidth);
+    EXPECT_EQ(picture->h, GlyphAtlas::kMostHeight);
+    const auto& lines = Log::captured();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("is full") != std::string::npos; }), 1);
+    // A text with glyphs that did not fit is still as wide as its advances.
+    TextLayout layout(8);
+    layout.layOut(*atlas, "AZ", TextHAlignment::LEFT);
+    EXPECT_GE(layout.getWidth(), atlas->glyph('A').advance + atlas->glyph('Z').advance - 2);
+}
+
+class LabelTest : public testing::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        scene = Scene::create();
+        runScene(scene);
+    }
+    Scene* scene = nullptr;
+};
+
+TEST_F(LabelTest, AChangingLabelAllocatesNothingOnceItsGlyphsAreKnown) {
+    Label* lives = Label::createWithSystemFont("2", "fonts/bahamas.ttf", 24);
+    lives->prepareGlyphs("0123456789");
+    lives->setPosition(400, 240);
+    scene->addChild(lives);
+    runFrames(2);
+    const float oneDigit = lives->getContentSize().width;
+    long made = 0;
+    float widest = 0;
+    for (const char* shown : {"1", "0", "12", "3", "98765", "7"}) {
+        const std::string text(shown);  // short: kept inside the string, no allocation
+        long before = bench::allocationCount();
+        lives->setString(text);
+        runFrames(1);
+        made += bench::allocationCount() - before;
+        widest = std::max(widest, lives->getContentSize().width);
+    }
+    EXPECT_EQ(made, 0) << (bench::countsEveryMalloc() ? "mallocs" : "operator new calls") << " while the text changed";
+    EXPECT_EQ(lives->getString(), "7");
+    EXPECT_GT(widest, 4 * oneDigit) << "five digits laid out";
 }
 
 }  // namespace
