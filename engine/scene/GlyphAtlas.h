@@ -82,7 +82,6 @@ private:
     std::unordered_map<char32_t, int> _otherIndex;
     Glyph _overflow;  // handed out, measured again each time, once the glyph table is full
     bool _reportedFull = false;
-    bool _reportedTooMany = false;
     // Shelf packing: glyphs fill rows left to right; a row is as high as its highest glyph.
     int _shelfX = 0;
     int _shelfY = 0;

@@ -13,7 +13,9 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/TextLayout.h"
 #include "engine/scene/Texture2D.h"
+#include "engine/backend/OffscreenHost.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
 #include "support/AllocationCounter.h"
 #include "support/SceneTest.h"
@@ -177,6 +179,86 @@ TEST_F(LabelTest, AChangingLabelAllocatesNothingOnceItsGlyphsAreKnown) {
     EXPECT_EQ(made, 0) << (bench::countsEveryMalloc() ? "mallocs" : "operator new calls") << " while the text changed";
     EXPECT_EQ(lives->getString(), "7");
     EXPECT_GT(widest, 4 * oneDigit) << "five digits laid out";
+}
+
+// What a label puts on screen is what SDL_ttf's rendering of the whole text, drawn as one picture in
+// the label's box (as labels drew before their glyphs came from an atlas), puts there: with colour
+// and opacity, aligned in a fixed box, several lines, and at twice the output's pixels.
+TEST_F(LabelTest, OnScreenALabelIsItsWholeTextRenderingDrawnInItsBox) {
+    struct Case {
+        const char* name;
+        int outputWidth;
+        const char* text;
+        Color4B colour;
+        TextHAlignment horizontal;
+        TextVAlignment vertical;
+        Size box;
+        Vec2 position;
+    };
+    const Case cases[] = {
+        {"the lives, white", 800, "3", Color4B(255, 255, 255, 255), TextHAlignment::LEFT, TextVAlignment::TOP, Size(), Vec2(775.5f, 300)},
+        {"tinted, faded, centred in a box", 800, "HI-SCORE\nSTAGE 12", Color4B(238, 104, 38, 160), TextHAlignment::CENTER,
+         TextVAlignment::CENTER, Size(300, 120), Vec2(400, 240)},
+        {"right and bottom in a box", 800, "Download Now", Color4B(255, 0, 0, 255), TextHAlignment::RIGHT,
+         TextVAlignment::BOTTOM, Size(260, 70), Vec2(300.25f, 100)},
+        {"twice the pixels", 1600, "I- 1600\nHI- 20000", Color4B(255, 255, 255, 255), TextHAlignment::CENTER,
+         TextVAlignment::TOP, Size(), Vec2(120, 450)},
+    };
+    const std::string font = FileUtils::getInstance()->fullPathForFilename("fonts/bahamas.ttf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OffscreenHost output(c.outputWidth, c.outputWidth * 3 / 5);
+        auto screen = [&output] {
+            SDL_Surface* surface = output.getSurface();
+            const auto* pixels = static_cast<const Uint8*>(surface->pixels);
+            return std::vector<Uint8>(pixels, pixels + surface->pitch * surface->h);
+        };
+        Label* label = Label::createWithTTF(c.text, "fonts/bahamas.ttf", 22);
+        label->setTextColor(c.colour);
+        label->setAlignment(c.horizontal, c.vertical);
+        label->setDimensions(c.box.width, c.box.height);
+        label->setPosition(c.position);
+        scene->addChild(label);
+        output.runFrames(1);
+        const std::vector<Uint8> drawn = screen();
+
+        const float pixelsPerPoint = static_cast<float>(c.outputWidth) / 800.f;
+        TTF_Font* reference = TTF_OpenFont(font.c_str(), static_cast<int>(22 * pixelsPerPoint));
+        ASSERT_NE(reference, nullptr);
+        TTF_SetFontWrappedAlign(reference, c.horizontal == TextHAlignment::CENTER  ? TTF_WRAPPED_ALIGN_CENTER
+                                           : c.horizontal == TextHAlignment::RIGHT ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                                   : TTF_WRAPPED_ALIGN_LEFT);
+        Texture2D* whole = Texture2D::createWithSurface(
+            TTF_RenderUTF8_Blended_Wrapped(reference, c.text, SDL_Color{255, 255, 255, 255}, 0), c.text);
+        TTF_CloseFont(reference);
+        ASSERT_NE(whole, nullptr);
+        Sprite* picture = Sprite::createWithTexture(whole);
+        const Size text(static_cast<float>(whole->getPixelsWide()) / pixelsPerPoint,
+                        static_cast<float>(whole->getPixelsHigh()) / pixelsPerPoint);
+        if (c.box.width == 0) {
+            EXPECT_EQ(label->getContentSize(), text);
+        }
+        const Size& box = label->getContentSize();
+        Vec2 corner = label->getBoundingBox().origin;
+        if (c.horizontal == TextHAlignment::CENTER) corner.x += (box.width - text.width) / 2;
+        if (c.horizontal == TextHAlignment::RIGHT) corner.x += box.width - text.width;
+        if (c.vertical == TextVAlignment::TOP) corner.y += box.height - text.height;
+        if (c.vertical == TextVAlignment::CENTER) corner.y += (box.height - text.height) / 2;
+        picture->setAnchorPoint(Vec2(0, 0));
+        picture->setScale(1.f / pixelsPerPoint);
+        picture->setPosition(corner);
+        picture->setColor(Color3B(c.colour.r, c.colour.g, c.colour.b));
+        picture->setOpacity(c.colour.a);
+        label->removeFromParent();
+        scene->addChild(picture);
+        output.runFrames(1);
+        const std::vector<Uint8> expected = screen();
+        picture->removeFromParent();
+        size_t differing = 0;
+        for (size_t i = 0; i < expected.size(); ++i) differing += expected[i] != drawn[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u) << "bytes of the output";
+        EXPECT_NE(drawn, std::vector<Uint8>(drawn.size(), drawn[0])) << "something was drawn";
+    }
 }
 
 }  // namespace
