@@ -167,6 +167,8 @@ protected:
     }
 
 private:
+    // This node's opacity as drawn under a parent drawn at `parentOpacity`.
+    uint8_t cascadedOpacity(uint8_t parentOpacity) const;
     void updateBoundingBox() const;
     void insertChild(Node* child, int localZOrder);
     void forEachChildSafely(const std::function<void(Node*)>& action);

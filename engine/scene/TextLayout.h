@@ -1,7 +1,10 @@
 // Where each glyph of a text lands, laid out as SDL_ttf lays out a text it renders whole
 // (TTF_RenderUTF8_Blended_Wrapped with no wrap length): lines broken at '\n', each aligned within
 // the widest, pens moved by each glyph's advance and the font's kerning, the box grown to take in
-// every glyph. In pixels, origin at the top left, y down.
+// every glyph. In pixels, origin at the top left, y down. Kerning is the font's kern table, as
+// SDL_ttf gives it per pair; the ligatures and GPOS kerning that SDL_ttf's HarfBuzz shaping adds
+// to whole texts on the desktop are not applied (the game's own texts have none, and the web
+// build's SDL_ttf has no HarfBuzz).
 #pragma once
 
 #include <string_view>
