@@ -71,7 +71,7 @@ private:
     bool reserve(int width, int height, SDL_Point& at);
     bool grow(int neededHeight);
 
-    TTF_Font* _font;  // owned by the atlas registry, open for the run
+    TTF_Font* _font;  // owned: closed with the atlas
     std::string _name;  // "file at N px", for the log
     int _ascent = 0;
     int _height = 0;
