@@ -153,6 +153,8 @@ bool GameScene::init() {
         currentGameScene = nullptr;
         return false;
     }
+    // The lives count changes during the battle: its digits are rendered now rather than in a frame.
+    livesLabel->prepareGlyphs("0123456789");
     paused = false;
     soundOn = SoundManager::getSoundPlay();
     showSoundState();

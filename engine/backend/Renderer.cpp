@@ -312,6 +312,17 @@ void Renderer::drawSolidQuad(const AffineTransform& transform, const Rect& local
     appendQuad(nullptr, nullptr, corners, uv, {color.r, color.g, color.b, color.a});
 }
 
+void Renderer::prepareTexture(Texture2D* texture, const Color4B& color) {
+    if (!_sdl || !texture || color.a == 0) return;
+    // The software renderer copies with a texture modulated in place; geometry carries its
+    // colour in the vertices and draws the plain texture.
+    if (_software) {
+        texture->getModulatedTexture(_sdl, {color.r, color.g, color.b, color.a});
+    } else {
+        texture->getSdlTexture(_sdl);
+    }
+}
+
 void Renderer::flush() {
     if (_sdl) drawPendingFills();
     flushGeometry();

@@ -37,6 +37,8 @@ public:
     void drawTexturedQuad(Texture2D* texture, const Rect& textureRect, bool rotated, const AffineTransform& transform,
                           const Rect& local, const Color4B& color, bool flipX = false, bool flipY = false);
     void drawSolidQuad(const AffineTransform& transform, const Rect& local, const Color4B& color);
+    /// Makes now the SDL textures that drawing `texture` upright with `color` would make.
+    void prepareTexture(Texture2D* texture, const Color4B& color);
 
     /// Restricts drawing to a rectangle in design points, intersected with any clip in force.
     void pushClip(const Rect& designRect);

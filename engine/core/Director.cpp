@@ -52,6 +52,7 @@ void Director::runWithScene(Scene* scene) {
         replaceScene(scene);
         return;
     }
+    prepareToDraw(scene);
     assignRetained(_nextScene, scene);
     setNextScene();
 }
@@ -59,7 +60,13 @@ void Director::runWithScene(Scene* scene) {
 void Director::replaceScene(Scene* scene) {
     ENGINE_ASSERT(scene != nullptr, "the scene should not be null");
     if (!scene) return;
+    prepareToDraw(scene);
     assignRetained(_nextScene, scene);
+}
+
+void Director::prepareToDraw(Scene* scene) {
+    // The scene's pictures are uploaded as it is handed over, so that its first frame does not.
+    if (_drawingEnabled && _renderer->getSdlRenderer()) scene->prepareToDraw(*_renderer);
 }
 
 void Director::setNextScene() {

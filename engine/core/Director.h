@@ -90,6 +90,7 @@ public:
 private:
     Director();
     void setNextScene();
+    void prepareToDraw(Scene* scene);
     void drawScene();
 
     std::unique_ptr<Scheduler> _scheduler;

@@ -1,41 +1,18 @@
 #include "engine/scene/Label.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <set>
 
 #include "engine/backend/Renderer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/scene/GlyphAtlas.h"
 #include "engine/scene/Texture2D.h"
 #include "engine/storage/FileUtils.h"
 
 namespace engine {
 namespace {
-
-// Fonts by file and pixel size; opened once, kept for the run (never destroyed, so they stay
-// reachable until the process ends).
-TTF_Font* openFont(const std::string& path, int pixelSize) {
-    static auto& fonts = *new std::map<std::pair<std::string, int>, TTF_Font*>();
-    static std::set<std::string> reported;
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        if (reported.insert("").second) ENGINE_LOG_ERROR("Fonts unavailable: %s", TTF_GetError());
-        return nullptr;
-    }
-    auto key = std::make_pair(path, pixelSize);
-    auto found = fonts.find(key);
-    if (found != fonts.end()) return found->second;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
-    if (!font) {
-        if (reported.insert(path).second) ENGINE_LOG_ERROR("Font '%s' cannot be opened: %s", path.c_str(), TTF_GetError());
-        return nullptr;
-    }
-    fonts[key] = font;
-    return font;
-}
 
 std::string resolveFontFile(const std::string& file) {
     std::string path = FileUtils::getInstance()->fullPathForFilename(file);
@@ -75,10 +52,6 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     return label;
 }
 
-Label::~Label() {
-    if (_texture) _texture->release();
-}
-
 bool Label::initWithFont(const std::string& text, const std::string& fontPath, float fontSize) {
     Node::init();
     setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -86,7 +59,7 @@ bool Label::initWithFont(const std::string& text, const std::string& fontPath, f
     _fontPath = fontPath;
     _fontSize = fontSize > 0 ? fontSize : 12.f;
     _dirty = true;
-    render(1.f);
+    layOut(pixelsPerPoint(Director::getInstance()->getRenderer()));
     return !_fontPath.empty();
 }
 
@@ -95,7 +68,7 @@ void Label::setString(const std::string& text) {
     if (text == _text) return;
     _text = text;
     _dirty = true;
-    render(_renderedScale > 0 ? _renderedScale : 1.f);
+    relayOut();
 }
 
 void Label::setTextColor(const Color4B& color) {
@@ -108,70 +81,57 @@ void Label::setAlignment(TextHAlignment horizontal, TextVAlignment vertical) {
     _hAlignment = horizontal;
     _vAlignment = vertical;
     _dirty = true;
-    render(_renderedScale > 0 ? _renderedScale : 1.f);
+    relayOut();
 }
 
 void Label::setDimensions(float width, float height) {
     _dimensions = Size(std::max(0.f, width), std::max(0.f, height));
-    updateLayout();
+    updateContentSize();
 }
 
-namespace {
-// The first `limit` UTF-8 code points of `text` (continuation bytes do not count as starts).
-std::string leadingCharacters(const std::string& text, size_t limit) {
-    size_t characters = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        bool starts = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-        if (starts && characters++ == limit) return text.substr(0, i);
-    }
-    return text;
+void Label::prepareGlyphs(std::string_view characters) {
+    if (_atlas) _atlas->addGlyphs(characters);
 }
-}  // namespace
 
-void Label::render(float pixelsPerPoint) {
+float Label::pixelsPerPoint(const Renderer* renderer) {
+    if (!renderer) return 1.f;
+    return std::max(1.f, std::ceil(std::max(renderer->getScaleX(), renderer->getScaleY()) * 2.f) / 2.f);
+}
+
+void Label::layOut(float pixelsPerPoint) {
     if (!_dirty && pixelsPerPoint == _renderedScale) return;
     _dirty = false;
     _renderedScale = pixelsPerPoint;
-    if (_texture) {
-        _texture->release();
-        _texture = nullptr;
-    }
-    _font = _fontPath.empty() ? nullptr : openFont(_fontPath, static_cast<int>(std::lround(_fontSize * pixelsPerPoint)));
+    _atlas = _fontPath.empty() ? nullptr
+                               : GlyphAtlas::get(_fontPath, static_cast<int>(std::lround(_fontSize * pixelsPerPoint)));
     _textSize = Size(0, _fontSize);
-    if (_font) {
-        _textSize.height = static_cast<float>(TTF_FontLineSkip(_font)) / pixelsPerPoint;
-        if (!_text.empty()) {
-            TTF_SetFontWrappedAlign(_font, _hAlignment == TextHAlignment::CENTER  ? TTF_WRAPPED_ALIGN_CENTER
-                                           : _hAlignment == TextHAlignment::RIGHT ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                                  : TTF_WRAPPED_ALIGN_LEFT);
-            // Rendered white; the node's colour tints it when drawn.
-            std::string shown = leadingCharacters(_text, MAX_RENDERED_CHARACTERS);
-            if (shown.size() < _text.size() && !_reportedClipped) {
-                _reportedClipped = true;
-                ENGINE_LOG_WARNING("Label text of %zu bytes drawn up to its first %zu characters", _text.size(),
-                                   MAX_RENDERED_CHARACTERS);
-            }
-            SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(_font, shown.c_str(), SDL_Color{255, 255, 255, 255}, 0);
-            if (surface) {
-                _textSize = Size(static_cast<float>(surface->w) / pixelsPerPoint, static_cast<float>(surface->h) / pixelsPerPoint);
-                _texture = Texture2D::createWithSurface(surface, shown);
-                if (_texture) _texture->retain();
-            }
+    if (_atlas) {
+        if (!_layout.layOut(*_atlas, _text, _hAlignment) && !_reportedClipped) {
+            _reportedClipped = true;
+            ENGINE_LOG_WARNING("Label text of %zu bytes drawn up to its first %zu characters", _text.size(),
+                               MAX_RENDERED_CHARACTERS);
         }
+        _textSize = _layout.getWidth() > 0 ? Size(static_cast<float>(_layout.getWidth()) / pixelsPerPoint,
+                                                  static_cast<float>(_layout.getHeight()) / pixelsPerPoint)
+                                           : Size(0, static_cast<float>(_atlas->getLineSkip()) / pixelsPerPoint);
     }
-    updateLayout();
+    updateContentSize();
 }
 
-void Label::updateLayout() {
+void Label::updateContentSize() {
     bool fixedBox = _dimensions.width > 0 && _dimensions.height > 0;
     setContentSize(fixedBox ? _dimensions : _textSize);
 }
 
+void Label::prepareOwnTextures(Renderer& renderer, uint8_t opacity) {
+    layOut(pixelsPerPoint(&renderer));
+    if (_atlas) renderer.prepareTexture(_atlas->getTexture(), Color4B(getColor(), opacity));
+}
+
 void Label::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) {
-    // Text is rendered at the output's pixel density so that it stays sharp when stretched.
-    float pixelsPerPoint = std::max(1.f, std::ceil(std::max(renderer.getScaleX(), renderer.getScaleY()) * 2.f) / 2.f);
-    if (pixelsPerPoint != _renderedScale) render(pixelsPerPoint);
-    if (!_texture) return;
+    const float scale = pixelsPerPoint(&renderer);
+    if (scale != _renderedScale) layOut(scale);
+    if (!_atlas || _layout.getGlyphs().empty()) return;
     const Size& box = getContentSize();
     float x = 0, y = 0;
     if (box.width != _textSize.width) {
@@ -182,9 +142,18 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform, uint8_t o
         if (_vAlignment == TextVAlignment::TOP) y = box.height - _textSize.height;
         if (_vAlignment == TextVAlignment::CENTER) y = (box.height - _textSize.height) / 2;
     }
-    Rect textureRect(0, 0, static_cast<float>(_texture->getPixelsWide()), static_cast<float>(_texture->getPixelsHigh()));
-    renderer.drawTexturedQuad(_texture, textureRect, false, transform, Rect(x, y, _textSize.width, _textSize.height),
-                              Color4B(getColor(), opacity));
+    // Layout pixels run down from the text's top; the node's points run up.
+    const float top = y + _textSize.height;
+    const Color4B color(getColor(), opacity);
+    Texture2D* glyphs = _atlas->getTexture();
+    for (const TextLayout::PlacedGlyph& placed : _layout.getGlyphs()) {
+        const SDL_Rect& image = placed.glyph->image;
+        const float width = static_cast<float>(image.w), height = static_cast<float>(image.h);
+        Rect local(x + static_cast<float>(placed.x) / scale, top - (static_cast<float>(placed.y) + height) / scale,
+                   width / scale, height / scale);
+        renderer.drawTexturedQuad(glyphs, Rect(static_cast<float>(image.x), static_cast<float>(image.y), width, height),
+                                  false, transform, local, color);
+    }
 }
 
 }  // namespace engine

@@ -1,31 +1,28 @@
 // A line (or lines) of text drawn with a TrueType font: a font file, or a system font name that
 // maps to a bundled file ("Verdana-Bold" -> fonts/Verdana-Bold.ttf). A missing font is logged once
-// and the label shows nothing; play goes on.
+// and the label shows nothing; play goes on. Glyphs are copied from the font's glyph atlas, so
+// text that changes costs nothing once its glyphs have been seen.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/scene/Node.h"
-
-typedef struct _TTF_Font TTF_Font;
+#include "engine/scene/TextLayout.h"
 
 namespace engine {
 
-class Texture2D;
-
-enum class TextHAlignment { LEFT, CENTER, RIGHT };
-enum class TextVAlignment { TOP, CENTER, BOTTOM };
+class GlyphAtlas;
 
 class Label : public Node {
 public:
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
     static Label* createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize);
-    ~Label() override;
 
     bool initWithFont(const std::string& text, const std::string& fontPath, float fontSize);
 
-    /// Text beyond this many characters (UTF-8 code points) is kept but not drawn: the rendered
-    /// image of a label costs bounded memory, whatever a remote document puts in it.
+    /// Text beyond this many characters (UTF-8 code points) is kept but not drawn: a label's
+    /// layout costs bounded memory and time, whatever a remote document puts in it.
     static constexpr size_t MAX_RENDERED_CHARACTERS = 256;
 
     void setString(const std::string& text);
@@ -38,6 +35,9 @@ public:
     /// A fixed box for the text (0 x 0: the box fits the text).
     void setDimensions(float width, float height);
     float getFontSize() const { return _fontSize; }
+    /// Renders the glyphs of `characters` now, so that text made of them later (a score, a
+    /// count) allocates nothing when shown.
+    void prepareGlyphs(std::string_view characters);
 
     /// Where a system font name is looked for; for tests and the desktop program.
     static std::string resolveSystemFont(const std::string& fontName);
@@ -47,17 +47,21 @@ public:
     Label() = default;
 
 protected:
+    void prepareOwnTextures(Renderer& renderer, uint8_t opacity) override;
 
 private:
-    void render(float pixelsPerPoint);
-    void updateLayout();
+    // Text is laid out at the output's pixel density, so that it stays sharp when stretched.
+    static float pixelsPerPoint(const Renderer* renderer);
+    void layOut(float pixelsPerPoint);
+    void relayOut() { layOut(_renderedScale > 0 ? _renderedScale : 1.f); }
+    void updateContentSize();
 
     std::string _text;
     std::string _fontPath;
     float _fontSize = 12.f;
-    TTF_Font* _font = nullptr;  // owned by the font cache
-    Texture2D* _texture = nullptr;
-    float _renderedScale = 0.f;
+    GlyphAtlas* _atlas = nullptr;  // of the font at the laid-out pixel size; lives for the run
+    TextLayout _layout{MAX_RENDERED_CHARACTERS};
+    float _renderedScale = 0.f;  // pixels per point of the layout
     Size _textSize;
     Size _dimensions;
     TextHAlignment _hAlignment = TextHAlignment::LEFT;

@@ -376,10 +376,20 @@ void Node::updateBoundingBox() const {
 
 // ---- drawing ----
 
+uint8_t Node::cascadedOpacity(uint8_t parentOpacity) const {
+    return static_cast<uint8_t>(static_cast<unsigned>(_opacity) * parentOpacity / 255u);
+}
+
+void Node::prepareToDraw(Renderer& renderer, uint8_t parentOpacity) {
+    uint8_t opacity = cascadedOpacity(parentOpacity);
+    prepareOwnTextures(renderer, opacity);
+    for (Node* child : _children) child->prepareToDraw(renderer, opacity);
+}
+
 void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity) {
     if (!_visible) return;
     AffineTransform transform = parentTransform.after(getNodeToParentTransform());
-    uint8_t opacity = static_cast<uint8_t>(static_cast<unsigned>(_opacity) * parentOpacity / 255u);
+    uint8_t opacity = cascadedOpacity(parentOpacity);
     size_t i = 0;
     // Children below zero draw under this node, the rest over it.
     for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(renderer, transform, opacity);

@@ -150,16 +150,25 @@ public:
     virtual void visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity);
     /// Draws this node alone; overridden by everything that shows something.
     virtual void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) {}
+    /// Makes now every SDL texture that drawing this node and its children would make on first
+    /// use, hidden ones included (they may be shown later), so that the first frame that draws
+    /// them uploads nothing. `parentOpacity` as drawing would pass it.
+    void prepareToDraw(Renderer& renderer, uint8_t parentOpacity = 255);
 
     Node();
 
 protected:
+    /// This node's own part of prepareToDraw; overridden by everything that draws a picture.
+    virtual void prepareOwnTextures(Renderer& renderer, uint8_t opacity) {}
+
     void markTransformDirty() {
         _transformDirty = true;
         _boundingBoxDirty = true;
     }
 
 private:
+    // This node's opacity as drawn under a parent drawn at `parentOpacity`.
+    uint8_t cascadedOpacity(uint8_t parentOpacity) const;
     void updateBoundingBox() const;
     void insertChild(Node* child, int localZOrder);
     void forEachChildSafely(const std::function<void(Node*)>& action);

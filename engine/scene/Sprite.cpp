@@ -121,6 +121,10 @@ void Sprite::showRect(Texture2D* texture, const Rect& rect, bool rotated, const 
     setContentSize(originalSize);
 }
 
+void Sprite::prepareOwnTextures(Renderer& renderer, uint8_t opacity) {
+    renderer.prepareTexture(_texture, Color4B(getColor(), opacity));
+}
+
 void Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) {
     if (!_texture) return;
     const Color3B& color = getColor();

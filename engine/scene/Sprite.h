@@ -52,6 +52,7 @@ public:
     Sprite() = default;
 
 protected:
+    void prepareOwnTextures(Renderer& renderer, uint8_t opacity) override;
 
 private:
     void showRect(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& originalSize);

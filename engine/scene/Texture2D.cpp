@@ -92,6 +92,26 @@ SDL_Texture* Texture2D::getModulatedTexture(SDL_Renderer* renderer, SDL_Color mo
     return modulate(kind, modulation);
 }
 
+void Texture2D::updateTextures(const SDL_Rect& area) {
+    SDL_Rect whole{0, 0, _width, _height}, inside;
+    if (!SDL_IntersectRect(&area, &whole, &inside)) return;
+    const auto* pixels = static_cast<const Uint8*>(_surface->pixels) + inside.y * _surface->pitch + inside.x * 4;
+    for (Upload& kind : _modulated)  // [0] is _texture
+        if (kind.texture) SDL_UpdateTexture(kind.texture, &inside, pixels, _surface->pitch);
+    for (TurnedPart& part : _turnedParts)
+        if (part.upload.texture) SDL_DestroyTexture(part.upload.texture);
+    _turnedParts.clear();
+}
+
+void Texture2D::replaceSurface(SDL_Surface* surface) {
+    if (!surface) return;
+    releaseSdlTextures();
+    SDL_FreeSurface(_surface);
+    _surface = surface;
+    _width = surface->w;
+    _height = surface->h;
+}
+
 void Texture2D::releaseSdlTextures() {
     for (TurnedPart& part : _turnedParts)
         if (part.upload.texture) SDL_DestroyTexture(part.upload.texture);

@@ -45,6 +45,13 @@ public:
     /// 90, 180 or 270 degrees draws them, so that the first such draw makes nothing.
     void prepareQuarterTurns(SDL_Renderer* renderer, const SDL_Rect& source);
 
+    /// Copies `area` (texture pixels) of the picture, changed in place through getSurface(), into
+    /// every texture made from it; turned parts are made again on their next use.
+    void updateTextures(const SDL_Rect& area);
+    /// Puts `surface` (RGBA32, owned from now on) in place of the picture, whose size it may
+    /// change; the textures made from the old picture are destroyed and made again on demand.
+    void replaceSurface(SDL_Surface* surface);
+
     /// Destroys every texture made for `renderer`; a host calls it before destroying its renderer.
     static void releaseTexturesOf(SDL_Renderer* renderer);
 

@@ -33,6 +33,10 @@ void TransitionScene::onEnter() {
     scheduleUpdate();
 }
 
+void TransitionScene::prepareOwnTextures(Renderer& renderer, uint8_t opacity) {
+    if (_inScene) _inScene->prepareToDraw(renderer, opacity);
+}
+
 void TransitionScene::update(float dt) {
     if (_finished) return;
     _elapsed += dt;

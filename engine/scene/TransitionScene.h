@@ -21,6 +21,8 @@ public:
     void update(float dt) override;
 
 protected:
+    /// The new scene's pictures too: it is not a child, but it is drawn.
+    void prepareOwnTextures(Renderer& renderer, uint8_t opacity) override;
     /// Progress 0..1 of the transition.
     float getProgress() const { return _duration > 0 ? _elapsed / _duration : 1.f; }
 

@@ -160,6 +160,10 @@ void TMXLayer::buildQuad(size_t index) {
     quad.flipY = ((flags & TMX_FLIPPED_VERTICALLY) != 0) != diagonal;
 }
 
+void TMXLayer::prepareOwnTextures(Renderer& renderer, uint8_t opacity) {
+    for (const auto& named : _textures) renderer.prepareTexture(named.second, Color4B(getColor(), opacity));
+}
+
 void TMXLayer::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) {
     Color4B color(getColor(), opacity);
     for (const CellQuad& quad : _quads) {

@@ -47,6 +47,9 @@ public:
     using Node::init;
     bool init(std::shared_ptr<const TMXMapInfo> mapInfo, size_t layerIndex);
 
+protected:
+    void prepareOwnTextures(Renderer& renderer, uint8_t opacity) override;
+
 private:
     // What one cell draws: a rectangle of a texture placed in the layer's points. Built when the
     // layer is made and redone only for a cell that changes, so drawing a frame allocates nothing.
