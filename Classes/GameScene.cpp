@@ -136,6 +136,8 @@ GameScene::GameScene() = default;
 GameScene::~GameScene() {
     clearHomeBricks();
     for (Sprite* fragment : spareFragments) fragment->release();
+    if (overBanner) overBanner->release();
+    if (overBannerRise) overBannerRise->release();
     if (currentGameScene == this) currentGameScene = nullptr;
 }
 
@@ -155,6 +157,7 @@ bool GameScene::init() {
     }
     // The lives count changes during the battle: its digits are rendered now rather than in a frame.
     livesLabel->prepareGlyphs("0123456789");
+    buildOverBanner();
     paused = false;
     soundOn = SoundManager::getSoundPlay();
     showSoundState();
@@ -430,15 +433,25 @@ void GameScene::gameOver() {
     showOver();
 }
 
+void GameScene::buildOverBanner() {
+    const Size window = Director::getInstance()->getWinSize();
+    overBanner = Sprite::create("gameover.png");
+    if (!overBanner) return;
+    overBanner->retain();
+    overBanner->setPosition(window.width / 2, 4.f - overBanner->getContentSize().height);
+    overBannerRise = MoveTo::create(3.f, Vec2(window.width / 2, window.height / 2));
+    overBannerRise->retain();
+    Director::getInstance()->prepareToDraw(overBanner);
+}
+
 void GameScene::showOver() {
     SoundManager::playEffect(EFFECT_GAMEOVER);
     GameManager::getInstance()->setOver(true);
-    Size window = Director::getInstance()->getWinSize();
-    Sprite* banner = Sprite::create("gameover.png");
-    banner->setPosition(window.width / 2, 4.f - banner->getContentSize().height);
-    addChild(banner, 100);
-    banner->runAction(MoveTo::create(3.f, Vec2(window.width / 2, window.height / 2)));
-    runAction(Sequence::create(DelayTime::create(kScoreDelay), CallFunc::create([this] { showScore(); })));
+    if (overBanner && !overBanner->getParent()) {
+        addChild(overBanner, 100);
+        overBanner->runAction(overBannerRise);
+    }
+    showScoreLater.startOn(this);
 }
 
 void GameScene::showScore() {

@@ -185,6 +185,12 @@ private:
     std::vector<engine::Sprite*> spareFragments;  // retained, out of the tree, showing "frag.png"
     EffectPool effects;
     DelayedCall showPlayerLater{kShowPlayerDelay, [this] { showPlayer(); }};
+    DelayedCall showScoreLater{kScoreDelay, [this] { showScore(); }};
+    // The game-over banner and its rise, made with the stage so that the frame the game ends in
+    // makes nothing: retained, out of the tree until showOver.
+    engine::Sprite* overBanner = nullptr;
+    engine::Action* overBannerRise = nullptr;
+    void buildOverBanner();
     struct {
         LastLookup tileMap, defaultPlayer, defaultBoss, enemyCache, bulletCache, toolCache;
     } mutable lookups;

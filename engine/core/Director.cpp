@@ -64,9 +64,9 @@ void Director::replaceScene(Scene* scene) {
     assignRetained(_nextScene, scene);
 }
 
-void Director::prepareToDraw(Scene* scene) {
-    // The scene's pictures are uploaded as it is handed over, so that its first frame does not.
-    if (_drawingEnabled && _renderer->getSdlRenderer()) scene->prepareToDraw(*_renderer);
+void Director::prepareToDraw(Node* node) {
+    // A scene's pictures are uploaded as it is handed over, so that its first frame does not.
+    if (node && _drawingEnabled && _renderer->getSdlRenderer()) node->prepareToDraw(*_renderer);
 }
 
 void Director::setNextScene() {

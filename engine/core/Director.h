@@ -19,6 +19,7 @@ class ActionManager;
 class EventDispatcher;
 class GLView;
 class Renderer;
+class Node;
 class Scene;
 class Scheduler;
 
@@ -43,6 +44,9 @@ public:
     void runWithScene(Scene* scene);
     /// Takes effect in the current frame, after the scheduler has run.
     void replaceScene(Scene* scene);
+    /// Uploads the pictures of `node` and its children now (when drawing), rather than on the
+    /// frame that first draws them; scenes handed over above get this already.
+    void prepareToDraw(Node* node);
     Scene* getRunningScene() const { return _runningScene; }
     /// The scene that the next frame switches to, if any.
     Scene* getNextScene() const { return _nextScene; }
@@ -90,7 +94,6 @@ public:
 private:
     Director();
     void setNextScene();
-    void prepareToDraw(Scene* scene);
     void drawScene();
 
     std::unique_ptr<Scheduler> _scheduler;
