@@ -137,8 +137,8 @@ bool Bullet::checkLeftCollision(const Vec2& p) {
 bool Bullet::checkCollision(const Vec2& q) {
     const Size field = GameScene::getScreenRect().size;
     if (q.x > 0.f && q.x < field.width && q.y > 0.f && q.y < field.height && tileMap && objectLayer) {
-        const Vec2 tile = tilePosFromLocation(q, tileMap);
-        const int gid = objectLayer->getTileGIDAt(tile);
+        Vec2 tile;
+        const int gid = probeTile(q, tile);
         if (gid != 0) {
             const Value& properties = tileMap->getPropertiesForGID(gid);
             if (properties.getType() == Value::Type::MAP && !properties.asValueMap().empty()) {
@@ -219,6 +219,20 @@ void Bullet::blastAt(const Vec2& p) {
     blast->setPosition(p);
     blast->blast();
     tileMap->addChild(blast, 2);
+}
+
+int Bullet::probeTile(const Vec2& q, Vec2& tile) const {
+    // tilePosFromLocation and the layer's look-up, with whole numbers in between: probes run twice
+    // a frame for every bullet in flight. Off the map, the reporting path.
+    const Size size = tileMap->getTileSize(), cells = tileMap->getMapSize();
+    const float column = q.x / size.width, row = (tileMapHeightInPixels - q.y) / size.height;
+    if (!(column > -1.f && row > -1.f && column < cells.width && row < cells.height)) {
+        tile = tilePosFromLocation(q, tileMap);
+        return objectLayer->getTileGIDAt(tile);
+    }
+    const int c = static_cast<int>(column), r = static_cast<int>(row);  // truncated, as the tile's coordinate is
+    tile = Vec2(static_cast<float>(c), static_cast<float>(r));
+    return objectLayer->getTileGIDAt(c, r);
 }
 
 Vec2 Bullet::tilePosFromLocation(const Vec2& q, TMXTiledMap* map) const {

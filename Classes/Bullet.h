@@ -88,6 +88,7 @@ public:
     Bullet() = default;
 
 private:
+    int probeTile(const engine::Vec2& q, engine::Vec2& tile) const;
     void clearOwnerReload();
     void shootAwayHalf(int* grid, int g0, const engine::Vec2& tile, int first, int second);
 

@@ -26,6 +26,12 @@ public:
     /// The GID at (column, row), row 0 at the top, flip flags cleared; 0 for an empty cell, and 0
     /// with a log line for a coordinate outside the layer.
     int getTileGIDAt(const Vec2& tileCoordinate) const;
+    /// The same for whole (column, row), for callers that probe every frame.
+    int getTileGIDAt(int column, int row) const {
+        if (column < 0 || row < 0 || column >= _columns || row >= _rows)
+            return getTileGIDAt(Vec2(static_cast<float>(column), static_cast<float>(row)));  // reports it
+        return static_cast<int>(_gids[static_cast<size_t>(row) * static_cast<size_t>(_columns) + static_cast<size_t>(column)]);
+    }
     /// Puts tile `gid` (flip flags allowed in the top bits) at (column, row); 0 empties the cell.
     /// A coordinate outside the layer or a GID no tileset covers is logged and changes nothing.
     void setTileGID(int gid, const Vec2& tileCoordinate);
