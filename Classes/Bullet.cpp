@@ -53,8 +53,6 @@ void Bullet::setOwner(Entity* value) {
     ownerPlayer = dynamic_cast<PlayerEntity*>(owner) != nullptr;
 }
 
-bool Bullet::ownerIsPlayer() const { return ownerPlayer; }
-
 void Bullet::clearOwnerReload() {
     if (owner) owner->setReload(false);
 }

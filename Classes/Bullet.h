@@ -44,7 +44,7 @@ public:
     /// fire again, nothing scheduled.
     void vanish();
     /// The shooter is the player's tank (looked up once per owner).
-    bool ownerIsPlayer() const;
+    bool ownerIsPlayer() const { return ownerPlayer; }
 
     /// True when a probe ahead of a bullet at `p` hit brick, steel or the base; both probes are
     /// always tested.

@@ -59,7 +59,7 @@ GameScene* currentGameScene = nullptr;
 // The one brick grid of the process; every battle scene clears it when it initialises.
 int brickGrid[GameScene::kBrickCount];
 
-const Rect kScreenRect(192.f, 32.f, 416.f, 416.f);
+constexpr Rect kScreenRect = GameScene::getScreenRect();
 constexpr int kMapColumns = 26;
 constexpr float kTileSize = 16.f;
 const Color4B kWhite(255, 255, 255, 255);
@@ -116,7 +116,6 @@ GameScene* GameScene::getCurrentGameScene() {
     return currentGameScene;
 }
 
-Rect GameScene::getScreenRect() { return kScreenRect; }
 
 Vec2 GameScene::tileCoordinateFor(const Vec2& q, TMXTiledMap* map, float mapHeightInPixels, const char* reporter) {
     if (!map) return q;

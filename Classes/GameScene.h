@@ -70,7 +70,7 @@ public:
     /// The battle scene that initialised last; nullptr (reported) before the first one.
     static GameScene* getCurrentGameScene();
     /// The battlefield rectangle in design points: origin (192, 32), 416 x 416.
-    static engine::Rect getScreenRect();
+    static constexpr engine::Rect getScreenRect() { return {192.f, 32.f, 416.f, 416.f}; }
     /// The (column, row) of a map point, row 0 at the top, for tanks and bullets alike. Outside the
     /// map: "coordinates out of bounds!" is reported (as coming from `reporter`) and the point is
     /// returned unchanged.
