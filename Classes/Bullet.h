@@ -1,7 +1,7 @@
 // One pooled projectile in flight: it moves a fixed step every frame, chips brick walls a half
 // tile at a time, stops at steel, destroys the unprotected base and explodes where it leaves the
-// battlefield. Player bullets also cancel any bullet they meet (found by the pool). Hits on tanks are found from the
-// tanks' side through the bullet pool. Positions are map points (origin bottom left of the map).
+// battlefield. Player bullets also cancel any bullet they meet. Those meetings and the hits on
+// tanks are found through the bullet pool. Positions are map points (origin bottom left of the map).
 #pragma once
 
 #include <string>

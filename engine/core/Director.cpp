@@ -65,7 +65,7 @@ void Director::replaceScene(Scene* scene) {
 }
 
 void Director::prepareToDraw(Node* node) {
-    // A scene's pictures are uploaded as it is handed over, so that its first frame does not.
+    // Pictures uploaded ahead (a scene as it is handed over), so that the frame first drawing them does not.
     if (node && _drawingEnabled && _renderer->getSdlRenderer()) node->prepareToDraw(*_renderer);
 }
 

@@ -98,9 +98,7 @@ void Texture2D::updateTextures(const SDL_Rect& area) {
     const auto* pixels = static_cast<const Uint8*>(_surface->pixels) + inside.y * _surface->pitch + inside.x * 4;
     for (Upload& kind : _modulated)  // [0] is _texture
         if (kind.texture) SDL_UpdateTexture(kind.texture, &inside, pixels, _surface->pitch);
-    for (TurnedPart& part : _turnedParts)
-        if (part.upload.texture) SDL_DestroyTexture(part.upload.texture);
-    _turnedParts.clear();
+    releaseTurnedParts();
 }
 
 void Texture2D::replaceSurface(SDL_Surface* surface) {
@@ -112,10 +110,14 @@ void Texture2D::replaceSurface(SDL_Surface* surface) {
     _height = surface->h;
 }
 
-void Texture2D::releaseSdlTextures() {
+void Texture2D::releaseTurnedParts() {
     for (TurnedPart& part : _turnedParts)
         if (part.upload.texture) SDL_DestroyTexture(part.upload.texture);
     _turnedParts.clear();
+}
+
+void Texture2D::releaseSdlTextures() {
+    releaseTurnedParts();
     for (Upload& kind : _modulated)  // [0] is _texture
         if (kind.texture) SDL_DestroyTexture(kind.texture);
     for (Upload& kind : _modulated) kind = {};

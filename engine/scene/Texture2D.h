@@ -76,6 +76,7 @@ private:
     Texture2D() = default;
     SDL_Texture* makeTurnedPart(SDL_Renderer* renderer, const SDL_Rect& source, SDL_Point xAxis, SDL_Point yAxis) const;
     void releaseSdlTextures();
+    void releaseTurnedParts();
     template <typename T, typename... Args>
     friend T* createWithInit(Args&&... args);
 

@@ -93,9 +93,8 @@ TEST_F(BulletTest, TheRingHandsOutTheNextBulletInFlightOrNot) {
 }
 
 TEST_F(BulletTest, ReusingABulletInFlightLetsItsFormerShooterFireAgain) {
-    EnemyEntity* enemy = placeEnemy(ENEMY_A1, {100, 300});
+    EnemyEntity* enemy = idleEnemy({100, 300});
     enemy->unscheduleAllCallbacks();
-    for (Node* child : enemy->getChildren()) child->unscheduleUpdate();
     Bullet* shot = fire({300, 300}, {0, 0}, enemy, false);  // hangs in the air
     for (int i = 1; i < 50; ++i) fire({10, 10}, {0, 0}, player(), true);
     player()->setReload(false);
@@ -237,8 +236,7 @@ TEST_F(BulletTest, OnlyPlayerBulletsSoundAtTheEdge) {
     fire({100, 410}, {0, 5}, player(), true);
     runFrames(4);
     EXPECT_EQ(soundsPlayed(), 1);
-    EnemyEntity* enemy = placeEnemy(ENEMY_A1, {300, 300});
-    for (Node* child : enemy->getChildren()) child->unscheduleUpdate();
+    EnemyEntity* enemy = idleEnemy({300, 300});
     fire({100, 410}, {0, 5}, enemy, false);
     runFrames(4);
     EXPECT_EQ(soundsPlayed(), 0);
@@ -246,8 +244,7 @@ TEST_F(BulletTest, OnlyPlayerBulletsSoundAtTheEdge) {
 }
 
 TEST_F(BulletTest, PlayerAndEnemyBulletsMeetingHeadOnBothVanishSilently) {
-    EnemyEntity* enemy = placeEnemy(ENEMY_A1, {300, 380});
-    for (Node* child : enemy->getChildren()) child->unscheduleUpdate();
+    EnemyEntity* enemy = idleEnemy({300, 380});
     Bullet* down = fire({100, 300}, {0, -5}, enemy, false);
     Bullet* up = fire({100, 100}, {0, 5}, player(), true);
     const int sparks = onMap<Blast>();
@@ -267,10 +264,8 @@ TEST_F(BulletTest, PlayerAndEnemyBulletsMeetingHeadOnBothVanishSilently) {
 }
 
 TEST_F(BulletTest, EnemyBulletsPassEachOther) {
-    EnemyEntity* a = placeEnemy(ENEMY_A1, {300, 380});
-    EnemyEntity* b = placeEnemy(ENEMY_A1, {360, 380});
-    for (EnemyEntity* e : {a, b})
-        for (Node* child : e->getChildren()) child->unscheduleUpdate();
+    EnemyEntity* a = idleEnemy({300, 380});
+    EnemyEntity* b = idleEnemy({360, 380});
     Bullet* down = fire({100, 300}, {0, -5}, a, false);
     Bullet* up = fire({100, 100}, {0, 5}, b, false);
     runSeconds(0.5f);
@@ -290,8 +285,7 @@ TEST_F(BulletTest, BulletsCrossingSidewaysMeetUnlessBothAreEnemies) {
         {"two of the player's", true, true, true},
         {"two enemies'", false, false, false},
     };
-    EnemyEntity* enemy = placeEnemy(ENEMY_A1, {300, 380});
-    for (Node* child : enemy->getChildren()) child->unscheduleUpdate();
+    EnemyEntity* enemy = idleEnemy({300, 380});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bullet* right = fire({60, 200}, {5, 0}, c.rightPlayer ? static_cast<Entity*>(player()) : enemy, c.rightPlayer);
@@ -310,10 +304,8 @@ TEST_F(BulletTest, BulletsCrossingSidewaysMeetUnlessBothAreEnemies) {
 }
 
 TEST_F(BulletTest, APlayerBulletCancelsOneBulletTheFirstInPoolOrder) {
-    EnemyEntity* a = placeEnemy(ENEMY_A1, {300, 380});
-    EnemyEntity* b = placeEnemy(ENEMY_A1, {360, 380});
-    for (EnemyEntity* e : {a, b})
-        for (Node* child : e->getChildren()) child->unscheduleUpdate();
+    EnemyEntity* a = idleEnemy({300, 380});
+    EnemyEntity* b = idleEnemy({360, 380});
     Bullet* first = fire({100, 200}, {0, 0}, a, false);
     Bullet* second = fire({104, 200}, {0, 0}, b, false);
     Bullet* mine = fire({102, 200}, {0, 0}, player(), true);  // over both
@@ -326,8 +318,7 @@ TEST_F(BulletTest, APlayerBulletCancelsOneBulletTheFirstInPoolOrder) {
 }
 
 TEST_F(BulletTest, HitQueriesFindOnlyTheWantedSideAndTakeTheBulletOutOfPlay) {
-    EnemyEntity* enemy = placeEnemy(ENEMY_A1, {300, 380});
-    for (Node* child : enemy->getChildren()) child->unscheduleUpdate();
+    EnemyEntity* enemy = idleEnemy({300, 380});
     Bullet* enemyShot = fire({100, 100}, {0, 0}, enemy, false);
     Bullet* playerShot = fire({200, 200}, {0, 0}, player(), true);
     const Rect overEnemyShot(90, 90, 20, 20), overPlayerShot(190, 190, 20, 20), empty(10, 300, 20, 20);
@@ -350,10 +341,8 @@ TEST_F(BulletTest, HitQueriesFindOnlyTheWantedSideAndTakeTheBulletOutOfPlay) {
 }
 
 TEST_F(BulletTest, TwoEnemyBulletsOnTheTankHitOneFrameAfterTheOther) {
-    EnemyEntity* a = placeEnemy(ENEMY_A1, {300, 380});
-    EnemyEntity* b = placeEnemy(ENEMY_A1, {360, 380});
-    for (EnemyEntity* e : {a, b})
-        for (Node* child : e->getChildren()) child->unscheduleUpdate();
+    EnemyEntity* a = idleEnemy({300, 380});
+    EnemyEntity* b = idleEnemy({360, 380});
     Bullet* first = fire({200, 100}, {0, 0}, a, false);
     Bullet* second = fire({204, 100}, {0, 0}, b, false);
     const Rect tank(184, 84, 32, 32);
@@ -376,8 +365,7 @@ protected:
 };
 
 TEST_F(BaseTest, AnEnemyBulletOnTheUnprotectedBaseEndsTheGameOnce) {
-    EnemyEntity* enemy = placeEnemy(ENEMY_A1, {300, 380});
-    for (Node* child : enemy->getChildren()) child->unscheduleUpdate();
+    EnemyEntity* enemy = idleEnemy({300, 380});
     markSounds();
     Bullet* shot = fire({200, 100}, {0, -5}, enemy, false);
     runSeconds(1);
@@ -421,10 +409,8 @@ TEST_F(BaseTest, TheBaseAndTheLastLifeLostInTheSameFrameEndTheGameOnce) {
         GameManager::destroyInstance();
         ASSERT_NE(startField(Rows(26, std::string(26, '.'))), nullptr);
         GameManager::getInstance()->setLives(1);
-        EnemyEntity* enemy = placeEnemy(ENEMY_A1, {300, 380});
-        EnemyEntity* other = placeEnemy(ENEMY_A1, {360, 380});
-        for (EnemyEntity* e : {enemy, other})
-            for (Node* child : e->getChildren()) child->unscheduleUpdate();
+        EnemyEntity* enemy = idleEnemy({300, 380});
+        EnemyEntity* other = idleEnemy({360, 380});
         if (c.tankChecksFirst) exposePlayer({100, 100});
         fire({100, c.tankBulletY}, {0, -5}, enemy, false);
         fire({200, 46}, {0, -5}, other, false);

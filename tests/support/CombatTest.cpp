@@ -66,6 +66,12 @@ EnemyEntity* CombatTest::placeEnemy(EnemyType type, const Vec2& at, float rotati
     return enemy;
 }
 
+EnemyEntity* CombatTest::idleEnemy(const Vec2& at) {
+    EnemyEntity* enemy = placeEnemy(ENEMY_A1, at);
+    for (Node* child : enemy->getChildren()) child->unscheduleUpdate();
+    return enemy;
+}
+
 void CombatTest::exposePlayer(const Vec2& at) {
     PlayerEntity* tank = player();
     tank->setPosition(at);

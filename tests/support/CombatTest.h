@@ -37,6 +37,8 @@ protected:
     Bullet* fire(const engine::Vec2& from, const engine::Vec2& velocity, Entity* owner, bool playerBullet);
     /// An enemy of `type` on the field at `at` heading `rotation`, counted as on the field.
     EnemyEntity* placeEnemy(EnemyType type, const engine::Vec2& at, float rotation = 180.f);
+    /// An A1 tank at `at` whose components neither move nor shoot: only the test fires for it.
+    EnemyEntity* idleEnemy(const engine::Vec2& at);
     /// The player's tank visible and vulnerable (no shield, per-frame checks running).
     void exposePlayer(const engine::Vec2& at);
 
