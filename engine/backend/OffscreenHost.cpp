@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include <cstring>
+
 #include "engine/backend/Renderer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -10,7 +12,8 @@
 namespace engine {
 
 OffscreenHost::OffscreenHost(int width, int height) : _width(width), _height(height) {
-    _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    // The channel order SDL's software renderer blends into fastest (see Texture2D).
+    _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (_surface) _renderer = SDL_CreateSoftwareRenderer(_surface);
     if (!_renderer) {
         ENGINE_LOG_ERROR("Offscreen host: cannot create a %dx%d software renderer: %s", width, height, SDL_GetError());
@@ -45,8 +48,11 @@ bool OffscreenHost::saveScreenshot(const std::string& path) const {
 Color4B OffscreenHost::readPixel(int x, int y) const {
     if (!_surface || x < 0 || y < 0 || x >= _width || y >= _height) return Color4B(0, 0, 0, 0);
     const auto* row = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch;
-    const uint8_t* p = row + x * 4;
-    return Color4B(p[0], p[1], p[2], p[3]);
+    Uint32 pixel = 0;
+    std::memcpy(&pixel, row + x * 4, sizeof pixel);
+    Color4B colour;
+    SDL_GetRGBA(pixel, _surface->format, &colour.r, &colour.g, &colour.b, &colour.a);
+    return colour;
 }
 
 Color4B OffscreenHost::readDesignPixel(const Vec2& designPoint) const {

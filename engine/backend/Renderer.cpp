@@ -7,6 +7,17 @@
 
 namespace engine {
 
+namespace {
+// std::lround without its library call (not inlined while maths functions set errno), for the
+// several roundings of every copied quad: halves away from zero. A float widened to double and
+// added to 0.5 is exact; far-off values are clamped (nothing that far is drawn).
+int roundToPixel(float value) {
+    constexpr double kFar = 1 << 30;
+    const double wide = std::clamp(static_cast<double>(value), -kFar, kFar);
+    return wide >= 0 ? static_cast<int>(wide + 0.5) : -static_cast<int>(0.5 - wide);
+}
+}  // namespace
+
 Renderer::Renderer() {
     _vertices.reserve(4 * 4096);
     _indices.reserve(6 * 4096);
@@ -114,15 +125,18 @@ void Renderer::setDrawBlendMode(SDL_BlendMode mode) {
 
 void Renderer::endFrame() { flush(); }
 
+void Renderer::noteBatchOf(SDL_Texture* texture) {
+    if (texture == _batchTexture && _batchOpen) return;
+    flushGeometry();  // waiting fills go out with the next draw that needs them out
+    _batchTexture = texture;
+    _batchOpen = true;
+    ++_batches;
+}
+
 void Renderer::appendQuad(Texture2D* owner, SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint uv[4],
                           SDL_Color color) {
     if (!_sdl) return;
-    if (texture != _batchTexture || !_batchOpen) {
-        flushGeometry();  // waiting fills go out with the next draw that needs them out
-        _batchTexture = texture;
-        _batchOpen = true;
-        ++_batches;
-    }
+    noteBatchOf(texture);
     SDL_FPoint screen[4];
     for (int i = 0; i < 4; ++i) screen[i] = toScreen(corners[i]);
     // SDL's software renderer rasterises geometry per pixel and misreads texture coordinates of
@@ -142,13 +156,13 @@ void Renderer::appendQuad(Texture2D* owner, SDL_Texture* texture, const Vec2 cor
     for (int index : order) _indices.push_back(base + index);
 }
 
-SDL_Rect Renderer::pixelRect(const SDL_FPoint screen[4]) {
+SDL_Rect Renderer::pixelRect(SDL_FPoint corner, SDL_FPoint opposite) {
     // Rounding each edge (not the origin and the size) keeps neighbouring quads seamless and the
     // last pixel row and column of the output covered.
-    int left = static_cast<int>(std::lround(std::min(screen[0].x, screen[2].x)));
-    int right = static_cast<int>(std::lround(std::max(screen[0].x, screen[2].x)));
-    int top = static_cast<int>(std::lround(std::min(screen[0].y, screen[2].y)));
-    int bottom = static_cast<int>(std::lround(std::max(screen[0].y, screen[2].y)));
+    int left = roundToPixel(std::min(corner.x, opposite.x));
+    int right = roundToPixel(std::max(corner.x, opposite.x));
+    int top = roundToPixel(std::min(corner.y, opposite.y));
+    int bottom = roundToPixel(std::max(corner.y, opposite.y));
     return {left, top, right - left, bottom - top};
 }
 
@@ -170,7 +184,7 @@ void Renderer::copyRectangle(Texture2D* owner, SDL_Texture* texture, const SDL_F
     // Geometry queued before this quad must reach the screen first.
     flushGeometry();
     if (!texture && color.a == 255) {
-        queueOpaqueFill(pixelRect(screen), color);
+        queueOpaqueFill(pixelRect(screen[0], screen[2]), color);
         ++_quads;
         return;
     }
@@ -181,17 +195,18 @@ void Renderer::copyRectangle(Texture2D* owner, SDL_Texture* texture, const SDL_F
     if (texture && upright && uv[3].x < uv[2].x && uv[3].y < uv[0].y && uv[3].x == uv[0].x) {
         int width = 0, height = 0;
         SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
-        SDL_Rect source{static_cast<int>(std::lround(uv[3].x * width)), static_cast<int>(std::lround(uv[3].y * height)),
-                        static_cast<int>(std::lround((uv[2].x - uv[3].x) * width)),
-                        static_cast<int>(std::lround((uv[0].y - uv[3].y) * height))};
-        SDL_Rect target = pixelRect(screen);
-        if (SDL_Texture* modulated = owner->getModulatedTexture(_sdl, color))
+        SDL_Rect source{roundToPixel(uv[3].x * width), roundToPixel(uv[3].y * height),
+                        roundToPixel((uv[2].x - uv[3].x) * width),
+                        roundToPixel((uv[0].y - uv[3].y) * height)};
+        SDL_Rect target = pixelRect(screen[0], screen[2]);
+        const bool opaque = color.a == 255 && owner->isOpaque(source);
+        if (SDL_Texture* modulated = owner->getModulatedTexture(_sdl, color, opaque))
             SDL_RenderCopy(_sdl, modulated, &source, &target);
         ++_quads;
         return;
     }
     if (!texture) {
-        SDL_Rect rect = pixelRect(screen);
+        SDL_Rect rect = pixelRect(screen[0], screen[2]);
         setDrawBlendMode(SDL_BLENDMODE_BLEND);
         setDrawColor(color);
         SDL_RenderFillRect(_sdl, &rect);
@@ -220,12 +235,12 @@ void Renderer::copyRectangle(Texture2D* owner, SDL_Texture* texture, const SDL_F
     float centreX = (screen[0].x + screen[2].x) / 2, centreY = (screen[0].y + screen[2].y) / 2;
     // Screen y runs down, so a positive cross product is a plain (clockwise) turn; otherwise mirrored.
     bool mirrored = ax * by - ay * bx < 0;
-    SDL_Rect source{static_cast<int>(std::lround(uMin * width)), static_cast<int>(std::lround(vMin * height)),
-                    static_cast<int>(std::lround((uMax - uMin) * width)), static_cast<int>(std::lround((vMax - vMin) * height))};
+    SDL_Rect source{roundToPixel(uMin * width), roundToPixel(vMin * height),
+                    roundToPixel((uMax - uMin) * width), roundToPixel((vMax - vMin) * height)};
     // A quarter turn or mirror at the picture's own size (the usual case) is a plain copy of the
     // part turned once and kept.
     if (SDL_Texture* turned = turnedCopy(owner, source, ax, ay, bx, by, color)) {
-        SDL_Rect whole{0, 0, 0, 0}, pixels = pixelRect(screen);
+        SDL_Rect whole{0, 0, 0, 0}, pixels = pixelRect(screen[0], screen[2]);
         SDL_QueryTexture(turned, nullptr, nullptr, &whole.w, &whole.h);
         SDL_RenderCopy(_sdl, turned, &whole, &pixels);
         ++_quads;
@@ -236,7 +251,7 @@ void Renderer::copyRectangle(Texture2D* owner, SDL_Texture* texture, const SDL_F
     texture = owner->getModulatedTexture(_sdl, color);
     if (!texture) return;
     if (angle == 0.0 && !mirrored) {
-        SDL_Rect pixels = pixelRect(screen);
+        SDL_Rect pixels = pixelRect(screen[0], screen[2]);
         SDL_RenderCopy(_sdl, texture, &source, &pixels);
     } else {
         SDL_RenderCopyExF(_sdl, texture, &source, &target, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
@@ -268,6 +283,8 @@ void Renderer::drawTexturedQuad(Texture2D* texture, const Rect& textureRect, boo
     if (!texture || color.a == 0) return;
     SDL_Texture* sdlTexture = texture->getSdlTexture(_sdl);
     if (!sdlTexture) return;
+    if (_software && !rotated && !flipX && !flipY && copyUpright(texture, sdlTexture, textureRect, transform, local, color))
+        return;
     Vec2 corners[4] = {transform.apply({local.getMinX(), local.getMinY()}),
                        transform.apply({local.getMaxX(), local.getMinY()}),
                        transform.apply({local.getMaxX(), local.getMaxY()}),
@@ -302,6 +319,28 @@ void Renderer::drawTexturedQuad(Texture2D* texture, const Rect& textureRect, boo
     appendQuad(texture, sdlTexture, corners, uv, {color.r, color.g, color.b, color.a});
 }
 
+bool Renderer::copyUpright(Texture2D* texture, SDL_Texture* sdlTexture, const Rect& textureRect,
+                           const AffineTransform& transform, const Rect& local, const Color4B& color) {
+    if (transform.b != 0 || transform.c != 0) return false;
+    // The corners the general path works out, by the same arithmetic, so that the pixels match.
+    const SDL_FPoint bottomLeft = toScreen(transform.apply({local.getMinX(), local.getMinY()}));
+    const SDL_FPoint topRight = toScreen(transform.apply({local.getMaxX(), local.getMaxY()}));
+    if (!(bottomLeft.x < topRight.x && topRight.y < bottomLeft.y)) return false;  // mirrored or empty
+    noteBatchOf(sdlTexture);
+    flushGeometry();
+    drawPendingFills();
+    // pixelRect's edges, with the corners' order known.
+    const int left = roundToPixel(bottomLeft.x), top = roundToPixel(topRight.y);
+    const SDL_Rect target{left, top, roundToPixel(topRight.x) - left, roundToPixel(bottomLeft.y) - top};
+    const SDL_Rect source{roundToPixel(textureRect.getMinX()), roundToPixel(textureRect.getMinY()),
+                          roundToPixel(textureRect.size.width), roundToPixel(textureRect.size.height)};
+    const bool opaque = color.a == 255 && texture->isOpaque(source);
+    if (SDL_Texture* modulated = texture->getModulatedTexture(_sdl, {color.r, color.g, color.b, color.a}, opaque))
+        SDL_RenderCopy(_sdl, modulated, &source, &target);
+    ++_quads;
+    return true;
+}
+
 void Renderer::drawSolidQuad(const AffineTransform& transform, const Rect& local, const Color4B& color) {
     if (color.a == 0) return;
     Vec2 corners[4] = {transform.apply({local.getMinX(), local.getMinY()}),
@@ -312,12 +351,19 @@ void Renderer::drawSolidQuad(const AffineTransform& transform, const Rect& local
     appendQuad(nullptr, nullptr, corners, uv, {color.r, color.g, color.b, color.a});
 }
 
-void Renderer::prepareTexture(Texture2D* texture, const Color4B& color) {
+void Renderer::prepareTexture(Texture2D* texture, const Color4B& color, const Rect* part) {
     if (!_sdl || !texture || color.a == 0) return;
-    // The software renderer copies with a texture modulated in place; geometry carries its
-    // colour in the vertices and draws the plain texture.
+    // The software renderer copies with a texture modulated in place (unblended for an opaque
+    // part); geometry carries its colour in the vertices and draws the plain texture.
     if (_software) {
-        texture->getModulatedTexture(_sdl, {color.r, color.g, color.b, color.a});
+        bool opaque = false;
+        if (part && color.a == 255) {
+            const SDL_Rect source{roundToPixel(part->getMinX()), roundToPixel(part->getMinY()),
+                                  roundToPixel(part->size.width),
+                                  roundToPixel(part->size.height)};
+            opaque = texture->isOpaque(source);
+        }
+        texture->getModulatedTexture(_sdl, {color.r, color.g, color.b, color.a}, opaque);
     } else {
         texture->getSdlTexture(_sdl);
     }

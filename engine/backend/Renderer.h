@@ -37,8 +37,9 @@ public:
     void drawTexturedQuad(Texture2D* texture, const Rect& textureRect, bool rotated, const AffineTransform& transform,
                           const Rect& local, const Color4B& color, bool flipX = false, bool flipY = false);
     void drawSolidQuad(const AffineTransform& transform, const Rect& local, const Color4B& color);
-    /// Makes now the SDL textures that drawing `texture` upright with `color` would make.
-    void prepareTexture(Texture2D* texture, const Color4B& color);
+    /// Makes now the SDL textures that drawing `texture` upright with `color` would make; with
+    /// `part` (texture pixels), those that drawing that part of it would make.
+    void prepareTexture(Texture2D* texture, const Color4B& color, const Rect* part = nullptr);
 
     /// Restricts drawing to a rectangle in design points, intersected with any clip in force.
     void pushClip(const Rect& designRect);
@@ -57,6 +58,12 @@ private:
     void appendQuad(Texture2D* owner, SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint uv[4],
                     SDL_Color color);
     void flushGeometry();
+    // Counts a batch when the texture changes (or a flush point has passed).
+    void noteBatchOf(SDL_Texture* texture);
+    // The software renderer's usual case, an upright unmirrored picture, copied without the
+    // general path's corners and texture coordinates; false (nothing drawn) when it is not one.
+    bool copyUpright(Texture2D* texture, SDL_Texture* sdlTexture, const Rect& textureRect,
+                     const AffineTransform& transform, const Rect& local, const Color4B& color);
     // Opaque fills wait (software renderer only) so that hidden parts are never drawn.
     void queueOpaqueFill(const SDL_Rect& rect, SDL_Color color);
     void drawPendingFills();
@@ -65,7 +72,7 @@ private:
     void setDrawBlendMode(SDL_BlendMode mode);
     static bool isAxisAligned(const SDL_FPoint screen[4]);
     static bool isRectangle(const SDL_FPoint screen[4]);
-    static SDL_Rect pixelRect(const SDL_FPoint screen[4]);
+    static SDL_Rect pixelRect(SDL_FPoint corner, SDL_FPoint opposite);
     void copyRectangle(Texture2D* owner, SDL_Texture* texture, const SDL_FPoint screen[4], const SDL_FPoint uv[4],
                        SDL_Color color);
 

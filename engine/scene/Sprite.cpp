@@ -122,7 +122,8 @@ void Sprite::showRect(Texture2D* texture, const Rect& rect, bool rotated, const 
 }
 
 void Sprite::prepareOwnTextures(Renderer& renderer, uint8_t opacity) {
-    renderer.prepareTexture(_texture, Color4B(getColor(), opacity));
+    // A frame stored turned is drawn through turned copies, which make their own textures.
+    renderer.prepareTexture(_texture, Color4B(getColor(), opacity), _rotated ? nullptr : &_textureRect);
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) {

@@ -62,13 +62,47 @@ SDL_Texture* Texture2D::getSdlTexture(SDL_Renderer* renderer) {
     return _texture;
 }
 
-SDL_Texture* Texture2D::upload(SDL_Renderer* renderer, SDL_Surface* surface) const {
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+namespace {
+// SDL's software renderer blends on its fast paths only pictures in the channel order of its
+// outputs (ARGB): RGBA ones take a generic per-pixel path, twice as slow when alpha modulated. The
+// pictures stay RGBA in memory and are converted on their way into the texture. GPU renderers take
+// RGBA as it is.
+Uint32 textureFormatFor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    bool software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    return software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+}
+}  // namespace
+
+SDL_Texture* Texture2D::upload(SDL_Renderer* renderer, SDL_Surface* surface, SDL_BlendMode blend) {
+    const Uint32 format = textureFormatFor(renderer);
+    // Textures in another order than the picture's are streaming, to be written through a lock.
+    const int access = format == surface->format->format ? SDL_TEXTUREACCESS_STATIC : SDL_TEXTUREACCESS_STREAMING;
+    SDL_Texture* texture = SDL_CreateTexture(renderer, format, access, surface->w, surface->h);
     if (!texture) return nullptr;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (!writePixels(texture, {0, 0, surface->w, surface->h}, surface)) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, blend);
     // Pixel art: nearest-neighbour keeps the pixels crisp when stretched.
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     return texture;
+}
+
+bool Texture2D::writePixels(SDL_Texture* texture, const SDL_Rect& area, const SDL_Surface* picture) {
+    Uint32 format = 0;
+    if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0) return false;
+    const Uint32 pictureFormat = picture->format->format;
+    const auto* pixels = static_cast<const Uint8*>(picture->pixels) + area.y * picture->pitch +
+                         area.x * picture->format->BytesPerPixel;
+    if (format == pictureFormat) return SDL_UpdateTexture(texture, &area, pixels, picture->pitch) == 0;
+    void* target = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, &area, &target, &pitch) != 0) return false;
+    const int converted = SDL_ConvertPixels(area.w, area.h, pictureFormat, pixels, picture->pitch, format, target, pitch);
+    SDL_UnlockTexture(texture);
+    return converted == 0;
 }
 
 int Texture2D::modulationKind(SDL_Color modulation) {
@@ -85,20 +119,56 @@ SDL_Texture* Texture2D::modulate(Upload& upload, SDL_Color modulation) {
     return upload.texture;
 }
 
-SDL_Texture* Texture2D::getModulatedTexture(SDL_Renderer* renderer, SDL_Color modulation) {
+SDL_Texture* Texture2D::getModulatedTexture(SDL_Renderer* renderer, SDL_Color modulation, bool opaquePart) {
     if (!getSdlTexture(renderer)) return nullptr;
-    Upload& kind = _modulated[modulationKind(modulation)];
-    if (!kind.texture && !(kind.texture = upload(renderer, _surface))) return nullptr;
+    const bool unblended = opaquePart && modulation.a == 255;
+    Upload& kind = _modulated[modulationKind(modulation) | (unblended ? kUnblended : 0)];
+    if (!kind.texture &&
+        !(kind.texture = upload(renderer, _surface, unblended ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND)))
+        return nullptr;
     return modulate(kind, modulation);
+}
+
+bool Texture2D::isOpaque(const SDL_Rect& part) {
+    const bool inside = part.x >= 0 && part.y >= 0 && part.w > 0 && part.h > 0 && part.w <= _width - part.x &&
+                        part.h <= _height - part.y;
+    if (!inside || _width > 0xffff || _height > 0xffff) return false;
+    const uint64_t key = static_cast<uint64_t>(part.x) | static_cast<uint64_t>(part.y) << 16 |
+                         static_cast<uint64_t>(part.w) << 32 | static_cast<uint64_t>(part.h) << 48;
+    if (key == _lastPart.key) return _lastPart.opaque;  // tiles come in runs of one part
+    auto at = std::lower_bound(_opaqueParts.begin(), _opaqueParts.end(), key);
+    if (at != _opaqueParts.end() && at->key == key) {
+        _lastPart = *at;
+        return at->opaque;
+    }
+    if (_opaqueParts.size() >= kMostOpaqueParts) return false;
+    const Uint32 alpha = _surface->format->Amask;
+    bool opaque = alpha != 0;
+    for (int y = part.y; opaque && y < part.y + part.h; ++y) {
+        const auto* row = static_cast<const Uint32*>(_surface->pixels) + y * (_surface->pitch / 4);
+        for (int x = part.x; x < part.x + part.w; ++x)
+            if ((row[x] & alpha) != alpha) {
+                opaque = false;
+                break;
+            }
+    }
+    // Sprite sheets and tilesets have tens to hundreds of parts: room for them all at once.
+    if (_opaqueParts.empty()) {
+        _opaqueParts.reserve(256);
+        at = _opaqueParts.begin();
+    }
+    _opaqueParts.insert(at, {key, opaque});
+    _lastPart = {key, opaque};
+    return opaque;
 }
 
 void Texture2D::updateTextures(const SDL_Rect& area) {
     SDL_Rect whole{0, 0, _width, _height}, inside;
     if (!SDL_IntersectRect(&area, &whole, &inside)) return;
-    const auto* pixels = static_cast<const Uint8*>(_surface->pixels) + inside.y * _surface->pitch + inside.x * 4;
     for (Upload& kind : _modulated)  // [0] is _texture
-        if (kind.texture) SDL_UpdateTexture(kind.texture, &inside, pixels, _surface->pitch);
+        if (kind.texture) writePixels(kind.texture, inside, _surface);
     releaseTurnedParts();
+    forgetOpaqueParts();
 }
 
 void Texture2D::replaceSurface(SDL_Surface* surface) {
@@ -108,6 +178,12 @@ void Texture2D::replaceSurface(SDL_Surface* surface) {
     _surface = surface;
     _width = surface->w;
     _height = surface->h;
+    forgetOpaqueParts();
+}
+
+void Texture2D::forgetOpaqueParts() {
+    _opaqueParts.clear();
+    _lastPart = {kNoPart, false};
 }
 
 void Texture2D::releaseTurnedParts() {

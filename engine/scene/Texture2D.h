@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,14 @@ public:
     /// SDL's software renderer rebuilds its blitter, allocating, whenever a texture turns from
     /// plain to modulated or back, so each kind (colour modulated or not, alpha modulated or not)
     /// has an SDL texture of its own, made on first use; only the values change on each.
-    SDL_Texture* getModulatedTexture(SDL_Renderer* renderer, SDL_Color modulation);
+    /// `opaquePart`: what is copied has no transparent pixel (see isOpaque) and is drawn unfaded,
+    /// so a texture that copies without blending serves, which SDL's software renderer does
+    /// several times faster, to the same pixels.
+    SDL_Texture* getModulatedTexture(SDL_Renderer* renderer, SDL_Color modulation, bool opaquePart = false);
+
+    /// Whether every pixel of `part` (texture pixels, inside the picture) is fully opaque. Worked
+    /// out once per part and kept (up to kMostOpaqueParts parts; beyond, parts count as not opaque).
+    bool isOpaque(const SDL_Rect& part);
 
     /// The part `source` (texture pixels) of this picture turned so that its x and y axes run along
     /// `xAxis` and `yAxis` on screen (unit steps, screen y down), modulated by `modulation`. Made on
@@ -68,15 +76,26 @@ private:
         int kind;
         Upload upload;
     };
-    static constexpr int kModulationKinds = 4;
+    // Colour modulated or not, alpha modulated or not; and the two unfaded kinds unblended.
+    static constexpr int kModulationKinds = 6;
+    static constexpr int kUnblended = 4;
     static int modulationKind(SDL_Color modulation);
+    struct OpaquePart {
+        uint64_t key;
+        bool opaque;
+        bool operator<(uint64_t other) const { return key < other; }
+    };
+    static constexpr size_t kMostOpaqueParts = 4096;
+    static constexpr uint64_t kNoPart = ~uint64_t{0};  // no part has this key (its sizes are 16 bits)
     static SDL_Texture* modulate(Upload& upload, SDL_Color modulation);
-    SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* surface) const;
+    static SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* surface, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
+    static bool writePixels(SDL_Texture* texture, const SDL_Rect& area, const SDL_Surface* picture);
 
     Texture2D() = default;
     SDL_Texture* makeTurnedPart(SDL_Renderer* renderer, const SDL_Rect& source, SDL_Point xAxis, SDL_Point yAxis) const;
     void releaseSdlTextures();
     void releaseTurnedParts();
+    void forgetOpaqueParts();
     template <typename T, typename... Args>
     friend T* createWithInit(Args&&... args);
 
@@ -85,6 +104,8 @@ private:
     SDL_Renderer* _textureOwner = nullptr;
     Upload _modulated[kModulationKinds];   // [0] is _texture itself, the others made for _textureOwner
     std::vector<TurnedPart> _turnedParts;  // made for _textureOwner
+    std::vector<OpaquePart> _opaqueParts;  // sorted by key
+    OpaquePart _lastPart{kNoPart, false};  // the one asked for last
     int _width = 0;
     int _height = 0;
     std::string _name;

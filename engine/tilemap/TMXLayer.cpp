@@ -41,6 +41,7 @@ bool TMXLayer::init(std::shared_ptr<const TMXMapInfo> mapInfo, size_t layerIndex
 
     _quads.resize(_gids.size());
     for (size_t i = 0; i < _gids.size(); ++i) buildQuad(i);
+    _drawnCells.reserve(_quads.size());
     return true;
 }
 
@@ -136,6 +137,7 @@ Texture2D* TMXLayer::textureFor(uint32_t gid, Rect& textureRect) {
 }
 
 void TMXLayer::buildQuad(size_t index) {
+    _drawnCellsStale = true;
     CellQuad& quad = _quads[index];
     quad = CellQuad();
     uint32_t gid = _gids[index];
@@ -161,13 +163,22 @@ void TMXLayer::buildQuad(size_t index) {
 }
 
 void TMXLayer::prepareOwnTextures(Renderer& renderer, uint8_t opacity) {
-    for (const auto& named : _textures) renderer.prepareTexture(named.second, Color4B(getColor(), opacity));
+    const Color4B color(getColor(), opacity);
+    for (const auto& named : _textures) renderer.prepareTexture(named.second, color);
+    for (const CellQuad& quad : _quads)
+        if (quad.texture && !quad.rotated) renderer.prepareTexture(quad.texture, color, &quad.textureRect);
 }
 
 void TMXLayer::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) {
     Color4B color(getColor(), opacity);
-    for (const CellQuad& quad : _quads) {
-        if (!quad.texture) continue;
+    if (_drawnCellsStale) {
+        _drawnCells.clear();  // reserved for every cell: no allocation
+        for (size_t i = 0; i < _quads.size(); ++i)
+            if (_quads[i].texture) _drawnCells.push_back(static_cast<uint32_t>(i));
+        _drawnCellsStale = false;
+    }
+    for (uint32_t cell : _drawnCells) {
+        const CellQuad& quad = _quads[cell];
         renderer.drawTexturedQuad(quad.texture, quad.textureRect, quad.rotated, transform, quad.local, color, quad.flipX,
                                   quad.flipY);
     }

@@ -81,6 +81,10 @@ private:
     std::vector<uint32_t> _gids;
     std::vector<uint32_t> _flags;
     std::vector<CellQuad> _quads;
+    // The cells with a picture, in drawing order: most of a layer is empty, and a frame walks
+    // only these. Worked out again on the first draw after a tile changes.
+    std::vector<uint32_t> _drawnCells;
+    bool _drawnCellsStale = true;
     // Textures by image path; each retained once by this layer.
     std::vector<std::pair<std::string, Texture2D*>> _textures;
 };
