@@ -204,6 +204,55 @@ TEST_F(RenderTest, StackedAndOverlappingFillsShowWhatDrawingEachInTurnShows) {
     }
 }
 
+// The software renderer copies a part with no transparent pixel without blending: a part with
+// even one such pixel must still let what is under it show there.
+TEST_F(RenderTest, OnlyWhollyOpaquePartsAreCopiedOverWhatIsUnder) {
+    // 4 x 2: the left 2 x 2 opaque red, the right 2 x 2 green with its top-right pixel clear.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            Uint32 pixel = x < 2 ? SDL_MapRGBA(surface->format, 255, 0, 0, 255) : SDL_MapRGBA(surface->format, 0, 255, 0, 255);
+            if (x == 3 && y == 0) pixel = SDL_MapRGBA(surface->format, 0, 255, 0, 0);
+            static_cast<Uint32*>(surface->pixels)[y * (surface->pitch / 4) + x] = pixel;
+        }
+    IMG_SavePNG(surface, path("parts.png").c_str());
+    SDL_FreeSurface(surface);
+    Texture2D* texture = TextureCache::getInstance()->addImage("parts.png");
+    ASSERT_NE(texture, nullptr);
+    struct Part {
+        SDL_Rect rect;
+        bool opaque;
+    };
+    const Part parts[] = {{{0, 0, 2, 2}, true},  {{1, 0, 2, 1}, true},   {{2, 0, 2, 2}, false}, {{2, 1, 2, 1}, true},
+                          {{0, 0, 4, 2}, false}, {{3, 1, 2, 1}, false},  {{-1, 0, 2, 2}, false}, {{0, 0, 0, 2}, false}};
+    for (const Part& part : parts)
+        EXPECT_EQ(texture->isOpaque(part.rect), part.opaque)
+            << part.rect.x << "," << part.rect.y << " " << part.rect.w << "x" << part.rect.h;
+
+    scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)), -10);
+    auto show = [&](const Rect& rect, float x) {
+        Sprite* sprite = Sprite::createWithTexture(texture, rect);
+        sprite->setScale(10);  // 20 x 20
+        sprite->setPosition(x, 200);
+        scene->addChild(sprite);
+    };
+    show(Rect(0, 0, 2, 2), 100);
+    show(Rect(2, 0, 2, 2), 200);
+    runFrames(1);
+    EXPECT_EQ(host().readDesignPixel(Vec2(95, 205)), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(host().readDesignPixel(Vec2(195, 195)), Color4B(0, 255, 0, 255));
+    EXPECT_EQ(host().readDesignPixel(Vec2(205, 205)), Color4B(0, 0, 255, 255)) << "the clear pixel shows the blue under it";
+
+    // Made transparent in place, the red part blends from the next frame on.
+    auto* pixels = static_cast<Uint32*>(texture->getSurface()->pixels);
+    pixels[0] = SDL_MapRGBA(texture->getSurface()->format, 255, 0, 0, 0);
+    texture->updateTextures({0, 0, 1, 1});
+    EXPECT_FALSE(texture->isOpaque({0, 0, 2, 2}));
+    runFrames(1);
+    EXPECT_EQ(host().readDesignPixel(Vec2(95, 205)), Color4B(0, 0, 255, 255));
+    EXPECT_EQ(host().readDesignPixel(Vec2(105, 195)), Color4B(255, 0, 0, 255));
+}
+
 TEST_F(RenderTest, SpriteSheetFramesKeepTheirSizeAndRotatedFramesStandUpright) {
     writeQuarterImage(path("sheet.png"));
     // The top-left 2 x 4 column stored turned on its side: the upright picture is 4 wide, 2 high.

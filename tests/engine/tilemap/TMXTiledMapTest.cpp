@@ -193,6 +193,7 @@ TEST_F(TMXTiledMapTest, ChangedAndRemovedTilesShowInTheNextFrame) {
     TMXTiledMap* map = showMap("map_zlib.tmx");
     ASSERT_NE(map, nullptr);
     TMXLayer* ground = map->getLayer("ground");
+    runFrames(1);  // drawn once as loaded
     ground->setTileGID(2, Vec2(1, 1));
     ground->removeTileAt(Vec2(0, 0));
     ground->setTileGID(6, Vec2(2, 0));
