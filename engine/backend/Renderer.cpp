@@ -9,12 +9,14 @@ namespace engine {
 
 namespace {
 // std::lround without its library call (not inlined while maths functions set errno), for the
-// several roundings of every copied quad: halves away from zero. A float widened to double and
-// added to 0.5 is exact; far-off values are clamped (nothing that far is drawn).
+// several roundings of every copied quad: halves away from zero. The rest after truncation is
+// exact in float; far-off values are clamped (nothing that far is drawn).
 int roundToPixel(float value) {
-    constexpr double kFar = 1 << 30;
-    const double wide = std::clamp(static_cast<double>(value), -kFar, kFar);
-    return wide >= 0 ? static_cast<int>(wide + 0.5) : -static_cast<int>(0.5 - wide);
+    constexpr int kFar = 1 << 30;
+    if (!(std::fabs(value) < static_cast<float>(kFar))) return value > 0 ? kFar : -kFar;
+    const int whole = static_cast<int>(value);
+    const float rest = value - static_cast<float>(whole);
+    return whole + (rest >= 0.5f ? 1 : 0) - (rest <= -0.5f ? 1 : 0);
 }
 }  // namespace
 
@@ -36,6 +38,7 @@ void Renderer::setTarget(SDL_Renderer* sdlRenderer, int outputWidth, int outputH
 }
 
 void Renderer::setDesignSize(const Size& designSize) {
+    ++_mapping;  // also for a new target, which calls this
     _designSize = designSize;
     _scaleX = designSize.width > 0 ? static_cast<float>(_outputWidth) / designSize.width : 1.f;
     _scaleY = designSize.height > 0 ? static_cast<float>(_outputHeight) / designSize.height : 1.f;
@@ -283,8 +286,11 @@ void Renderer::drawTexturedQuad(Texture2D* texture, const Rect& textureRect, boo
     if (!texture || color.a == 0) return;
     SDL_Texture* sdlTexture = texture->getSdlTexture(_sdl);
     if (!sdlTexture) return;
-    if (_software && !rotated && !flipX && !flipY && copyUpright(texture, sdlTexture, textureRect, transform, local, color))
+    UprightCopy copy;
+    if (!rotated && !flipX && !flipY && uprightCopyOf(texture, textureRect, transform, local, copy)) {
+        drawUprightCopy(copy, color);
         return;
+    }
     Vec2 corners[4] = {transform.apply({local.getMinX(), local.getMinY()}),
                        transform.apply({local.getMaxX(), local.getMinY()}),
                        transform.apply({local.getMaxX(), local.getMaxY()}),
@@ -319,26 +325,33 @@ void Renderer::drawTexturedQuad(Texture2D* texture, const Rect& textureRect, boo
     appendQuad(texture, sdlTexture, corners, uv, {color.r, color.g, color.b, color.a});
 }
 
-bool Renderer::copyUpright(Texture2D* texture, SDL_Texture* sdlTexture, const Rect& textureRect,
-                           const AffineTransform& transform, const Rect& local, const Color4B& color) {
-    if (transform.b != 0 || transform.c != 0) return false;
+bool Renderer::uprightCopyOf(Texture2D* texture, const Rect& textureRect, const AffineTransform& transform,
+                             const Rect& local, UprightCopy& copy) const {
+    if (!_software || transform.b != 0 || transform.c != 0) return false;
     // The corners the general path works out, by the same arithmetic, so that the pixels match.
     const SDL_FPoint bottomLeft = toScreen(transform.apply({local.getMinX(), local.getMinY()}));
     const SDL_FPoint topRight = toScreen(transform.apply({local.getMaxX(), local.getMaxY()}));
     if (!(bottomLeft.x < topRight.x && topRight.y < bottomLeft.y)) return false;  // mirrored or empty
+    // pixelRect's edges, with the corners' order known.
+    const int left = roundToPixel(bottomLeft.x), top = roundToPixel(topRight.y);
+    copy.texture = texture;
+    copy.target = {left, top, roundToPixel(topRight.x) - left, roundToPixel(bottomLeft.y) - top};
+    copy.source = {roundToPixel(textureRect.getMinX()), roundToPixel(textureRect.getMinY()),
+                   roundToPixel(textureRect.size.width), roundToPixel(textureRect.size.height)};
+    return true;
+}
+
+void Renderer::drawUprightCopy(const UprightCopy& copy, const Color4B& color) {
+    if (!copy.texture || color.a == 0) return;
+    SDL_Texture* sdlTexture = copy.texture->getSdlTexture(_sdl);
+    if (!sdlTexture) return;
     noteBatchOf(sdlTexture);
     flushGeometry();
     drawPendingFills();
-    // pixelRect's edges, with the corners' order known.
-    const int left = roundToPixel(bottomLeft.x), top = roundToPixel(topRight.y);
-    const SDL_Rect target{left, top, roundToPixel(topRight.x) - left, roundToPixel(bottomLeft.y) - top};
-    const SDL_Rect source{roundToPixel(textureRect.getMinX()), roundToPixel(textureRect.getMinY()),
-                          roundToPixel(textureRect.size.width), roundToPixel(textureRect.size.height)};
-    const bool opaque = color.a == 255 && texture->isOpaque(source);
-    if (SDL_Texture* modulated = texture->getModulatedTexture(_sdl, {color.r, color.g, color.b, color.a}, opaque))
-        SDL_RenderCopy(_sdl, modulated, &source, &target);
+    const bool opaque = color.a == 255 && copy.texture->isOpaque(copy.source);
+    if (SDL_Texture* modulated = copy.texture->getModulatedTexture(_sdl, {color.r, color.g, color.b, color.a}, opaque))
+        SDL_RenderCopy(_sdl, modulated, &copy.source, &copy.target);
     ++_quads;
-    return true;
 }
 
 void Renderer::drawSolidQuad(const AffineTransform& transform, const Rect& local, const Color4B& color) {

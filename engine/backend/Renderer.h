@@ -37,6 +37,23 @@ public:
     void drawTexturedQuad(Texture2D* texture, const Rect& textureRect, bool rotated, const AffineTransform& transform,
                           const Rect& local, const Color4B& color, bool flipX = false, bool flipY = false);
     void drawSolidQuad(const AffineTransform& transform, const Rect& local, const Color4B& color);
+    /// The software renderer's usual case: a part of a texture copied upright and unmirrored, in
+    /// output pixels. A layer whose quads stay put keeps these and hands them back each frame.
+    struct UprightCopy {
+        Texture2D* texture = nullptr;
+        SDL_Rect source{};  // texture pixels
+        SDL_Rect target{};  // output pixels
+    };
+    /// The copy drawTexturedQuad makes of an unrotated, unflipped quad; false when it makes none
+    /// (a GPU renderer, a turn or a mirror in `transform`).
+    bool uprightCopyOf(Texture2D* texture, const Rect& textureRect, const AffineTransform& transform, const Rect& local,
+                       UprightCopy& copy) const;
+    /// Draws `copy` as drawTexturedQuad draws its quad with `color`.
+    void drawUprightCopy(const UprightCopy& copy, const Color4B& color);
+    /// Changes whenever design points start to map to other output pixels (a new target or
+    /// design size), and so the copies worked out before no longer hold.
+    unsigned getMapping() const { return _mapping; }
+
     /// Makes now the SDL textures that drawing `texture` upright with `color` would make; with
     /// `part` (texture pixels), those that drawing that part of it would make.
     void prepareTexture(Texture2D* texture, const Color4B& color, const Rect* part = nullptr);
@@ -60,10 +77,6 @@ private:
     void flushGeometry();
     // Counts a batch when the texture changes (or a flush point has passed).
     void noteBatchOf(SDL_Texture* texture);
-    // The software renderer's usual case, an upright unmirrored picture, copied without the
-    // general path's corners and texture coordinates; false (nothing drawn) when it is not one.
-    bool copyUpright(Texture2D* texture, SDL_Texture* sdlTexture, const Rect& textureRect,
-                     const AffineTransform& transform, const Rect& local, const Color4B& color);
     // Opaque fills wait (software renderer only) so that hidden parts are never drawn.
     void queueOpaqueFill(const SDL_Rect& rect, SDL_Color color);
     void drawPendingFills();
@@ -86,6 +99,7 @@ private:
     Size _designSize{800, 480};
     float _scaleX = 1.f;
     float _scaleY = 1.f;
+    unsigned _mapping = 0;
 
     SDL_Texture* _batchTexture = nullptr;
     SDL_Color _drawColor{0, 0, 0, 0};

@@ -41,7 +41,7 @@ bool TMXLayer::init(std::shared_ptr<const TMXMapInfo> mapInfo, size_t layerIndex
 
     _quads.resize(_gids.size());
     for (size_t i = 0; i < _gids.size(); ++i) buildQuad(i);
-    _drawnCells.reserve(_quads.size());
+    _cellDraws.reserve(_quads.size());
     return true;
 }
 
@@ -137,7 +137,7 @@ Texture2D* TMXLayer::textureFor(uint32_t gid, Rect& textureRect) {
 }
 
 void TMXLayer::buildQuad(size_t index) {
-    _drawnCellsStale = true;
+    _cellDrawsStale = true;
     CellQuad& quad = _quads[index];
     quad = CellQuad();
     uint32_t gid = _gids[index];
@@ -170,17 +170,41 @@ void TMXLayer::prepareOwnTextures(Renderer& renderer, uint8_t opacity) {
 }
 
 void TMXLayer::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) {
-    Color4B color(getColor(), opacity);
-    if (_drawnCellsStale) {
-        _drawnCells.clear();  // reserved for every cell: no allocation
-        for (size_t i = 0; i < _quads.size(); ++i)
-            if (_quads[i].texture) _drawnCells.push_back(static_cast<uint32_t>(i));
-        _drawnCellsStale = false;
-    }
-    for (uint32_t cell : _drawnCells) {
-        const CellQuad& quad = _quads[cell];
+    if (!cellDrawsHoldFor(renderer, transform)) workOutCellDraws(renderer, transform);
+    const Color4B color(getColor(), opacity);
+    for (const CellDraw& draw : _cellDraws) {
+        if (draw.copied) {
+            renderer.drawUprightCopy(draw.copy, color);
+            continue;
+        }
+        const CellQuad& quad = _quads[draw.cell];
         renderer.drawTexturedQuad(quad.texture, quad.textureRect, quad.rotated, transform, quad.local, color, quad.flipX,
                                   quad.flipY);
+    }
+}
+
+bool TMXLayer::cellDrawsHoldFor(const Renderer& renderer, const AffineTransform& transform) const {
+    const AffineTransform& was = _cellDrawsTransform;
+    return !_cellDrawsStale && _cellDrawsRenderer == &renderer && _cellDrawsMapping == renderer.getMapping() &&
+           was.a == transform.a && was.b == transform.b && was.c == transform.c && was.d == transform.d &&
+           was.tx == transform.tx && was.ty == transform.ty;
+}
+
+void TMXLayer::workOutCellDraws(const Renderer& renderer, const AffineTransform& transform) {
+    _cellDrawsStale = false;
+    _cellDrawsRenderer = &renderer;
+    _cellDrawsMapping = renderer.getMapping();
+    _cellDrawsTransform = transform;
+    _cellDraws.clear();  // reserved for every cell: no allocation
+    for (size_t i = 0; i < _quads.size(); ++i) {
+        const CellQuad& quad = _quads[i];
+        if (!quad.texture) continue;
+        CellDraw draw;
+        draw.cell = static_cast<uint32_t>(i);
+        // Turned and flipped tiles, and every tile on a GPU renderer, are drawn as quads.
+        draw.copied = !quad.rotated && !quad.flipX && !quad.flipY &&
+                      renderer.uprightCopyOf(quad.texture, quad.textureRect, transform, quad.local, draw.copy);
+        _cellDraws.push_back(draw);
     }
 }
 

@@ -3,6 +3,7 @@
 // (as a child node); it keeps the map data it was read from alive itself.
 #pragma once
 
+#include "engine/backend/Renderer.h"
 #include "engine/base/Value.h"
 #include "engine/scene/Node.h"
 
@@ -81,10 +82,22 @@ private:
     std::vector<uint32_t> _gids;
     std::vector<uint32_t> _flags;
     std::vector<CellQuad> _quads;
-    // The cells with a picture, in drawing order: most of a layer is empty, and a frame walks
-    // only these. Worked out again on the first draw after a tile changes.
-    std::vector<uint32_t> _drawnCells;
-    bool _drawnCellsStale = true;
+    // What a frame draws: the cells with a picture, in order, each with the copy the software
+    // renderer makes of it when it is upright. A layer that stays put draws the same each frame,
+    // so this is worked out again only when a tile, the layer's transform or the renderer's
+    // mapping to output pixels changes.
+    struct CellDraw {
+        Renderer::UprightCopy copy;
+        uint32_t cell = 0;
+        bool copied = false;  // else drawn as its quad
+    };
+    bool cellDrawsHoldFor(const Renderer& renderer, const AffineTransform& transform) const;
+    void workOutCellDraws(const Renderer& renderer, const AffineTransform& transform);
+    std::vector<CellDraw> _cellDraws;
+    bool _cellDrawsStale = true;
+    const Renderer* _cellDrawsRenderer = nullptr;
+    unsigned _cellDrawsMapping = 0;
+    AffineTransform _cellDrawsTransform;
     // Textures by image path; each retained once by this layer.
     std::vector<std::pair<std::string, Texture2D*>> _textures;
 };

@@ -210,6 +210,23 @@ TEST_F(TMXTiledMapTest, ChangedAndRemovedTilesShowInTheNextFrame) {
     EXPECT_TRUE(near(pixel(inCell(0, 0)), kYellow)) << describe(pixel(inCell(0, 0)));
 }
 
+// A layer that stays put is copied as it was worked out the frame before; moving or fading it
+// shows at once.
+TEST_F(TMXTiledMapTest, AMapMovedOrFadedAfterAFrameShowsSoInTheNextFrame) {
+    TMXTiledMap* map = showMap();
+    ASSERT_NE(map, nullptr);
+    runFrames(1);
+    map->setPosition(kOrigin + Vec2(16, 0));  // one cell to the right
+    runFrames(1);
+    EXPECT_TRUE(near(pixel(inCell(1, 0)), kRed)) << describe(pixel(inCell(1, 0)));
+    EXPECT_TRUE(near(pixel(inCell(0, 0)), kBlack)) << describe(pixel(inCell(0, 0)));
+    map->setPosition(kOrigin);
+    map->getLayer("ground")->setOpacity(128);
+    runFrames(1);
+    Color4B faded = pixel(inCell(0, 0));
+    EXPECT_NEAR(faded.r, 128, 2) << describe(faded);
+}
+
 TEST_F(TMXTiledMapTest, LayerVisibilityOpacityOffsetAndOrderApply) {
     TMXTiledMap* map = showMap();
     ASSERT_NE(map, nullptr);
