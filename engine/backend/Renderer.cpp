@@ -202,8 +202,8 @@ void Renderer::copyRectangle(Texture2D* owner, SDL_Texture* texture, const SDL_F
                         roundToPixel((uv[2].x - uv[3].x) * width),
                         roundToPixel((uv[0].y - uv[3].y) * height)};
         SDL_Rect target = pixelRect(screen[0], screen[2]);
-        const bool opaque = color.a == 255 && owner->isOpaque(source);
-        if (SDL_Texture* modulated = owner->getModulatedTexture(_sdl, color, opaque))
+        const bool unblended = color.a == 255 && owner->copiesUnblended(source);
+        if (SDL_Texture* modulated = owner->getModulatedTexture(_sdl, color, unblended))
             SDL_RenderCopy(_sdl, modulated, &source, &target);
         ++_quads;
         return;
@@ -348,8 +348,8 @@ void Renderer::drawUprightCopy(const UprightCopy& copy, const Color4B& color) {
     noteBatchOf(sdlTexture);
     flushGeometry();
     drawPendingFills();
-    const bool opaque = color.a == 255 && copy.texture->isOpaque(copy.source);
-    if (SDL_Texture* modulated = copy.texture->getModulatedTexture(_sdl, {color.r, color.g, color.b, color.a}, opaque))
+    const bool unblended = color.a == 255 && copy.texture->copiesUnblended(copy.source);
+    if (SDL_Texture* modulated = copy.texture->getModulatedTexture(_sdl, {color.r, color.g, color.b, color.a}, unblended))
         SDL_RenderCopy(_sdl, modulated, &copy.source, &copy.target);
     ++_quads;
 }
@@ -369,14 +369,13 @@ void Renderer::prepareTexture(Texture2D* texture, const Color4B& color, const Re
     // The software renderer copies with a texture modulated in place (unblended for an opaque
     // part); geometry carries its colour in the vertices and draws the plain texture.
     if (_software) {
-        bool opaque = false;
+        bool unblended = false;
         if (part && color.a == 255) {
             const SDL_Rect source{roundToPixel(part->getMinX()), roundToPixel(part->getMinY()),
-                                  roundToPixel(part->size.width),
-                                  roundToPixel(part->size.height)};
-            opaque = texture->isOpaque(source);
+                                  roundToPixel(part->size.width), roundToPixel(part->size.height)};
+            unblended = texture->copiesUnblended(source);
         }
-        texture->getModulatedTexture(_sdl, {color.r, color.g, color.b, color.a}, opaque);
+        texture->getModulatedTexture(_sdl, {color.r, color.g, color.b, color.a}, unblended);
     } else {
         texture->getSdlTexture(_sdl);
     }

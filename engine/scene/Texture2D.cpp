@@ -37,6 +37,7 @@ bool Texture2D::init(SDL_Surface* surface, const std::string& name) {
     }
     _width = _surface->w;
     _height = _surface->h;
+    _whollyOpaque = !hasTransparentPixel(_surface, {0, 0, _width, _height});
     liveTextures().push_back(this);
     return true;
 }
@@ -52,7 +53,7 @@ SDL_Texture* Texture2D::getSdlTexture(SDL_Renderer* renderer) {
     if (!renderer) return nullptr;
     if (_texture && _textureOwner == renderer) return _texture;
     releaseSdlTextures();
-    _texture = upload(renderer, _surface);
+    _texture = upload(renderer, _surface, blendModeOf(0, renderer));
     if (!_texture) {
         ENGINE_LOG_ERROR("Texture: cannot upload '%s': %s", _name.c_str(), SDL_GetError());
         return nullptr;
@@ -67,10 +68,13 @@ namespace {
 // outputs (ARGB): RGBA ones take a generic per-pixel path, twice as slow when alpha modulated. The
 // pictures stay RGBA in memory and are converted on their way into the texture. GPU renderers take
 // RGBA as it is.
-Uint32 textureFormatFor(SDL_Renderer* renderer) {
+bool isSoftware(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
-    bool software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    return software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+Uint32 textureFormatFor(SDL_Renderer* renderer) {
+    return isSoftware(renderer) ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
 }
 }  // namespace
 
@@ -119,14 +123,37 @@ SDL_Texture* Texture2D::modulate(Upload& upload, SDL_Color modulation) {
     return upload.texture;
 }
 
-SDL_Texture* Texture2D::getModulatedTexture(SDL_Renderer* renderer, SDL_Color modulation, bool opaquePart) {
+SDL_BlendMode Texture2D::blendModeOf(int kind, SDL_Renderer* renderer) const {
+    if (kind & kUnblended) return SDL_BLENDMODE_NONE;
+    // GPU renderers fade through the vertices' alpha, which only blending applies.
+    const bool unfaded = (kind & 2) == 0;
+    return unfaded && _whollyOpaque && isSoftware(renderer) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+}
+
+SDL_Texture* Texture2D::getModulatedTexture(SDL_Renderer* renderer, SDL_Color modulation, bool unblendedPart) {
     if (!getSdlTexture(renderer)) return nullptr;
-    const bool unblended = opaquePart && modulation.a == 255;
-    Upload& kind = _modulated[modulationKind(modulation) | (unblended ? kUnblended : 0)];
-    if (!kind.texture &&
-        !(kind.texture = upload(renderer, _surface, unblended ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND)))
-        return nullptr;
+    int index = modulationKind(modulation);
+    // A wholly opaque picture's own textures copy unblended already.
+    if (unblendedPart && modulation.a == 255 && !_whollyOpaque) index |= kUnblended;
+    Upload& kind = _modulated[index];
+    if (!kind.texture && !(kind.texture = upload(renderer, _surface, blendModeOf(index, renderer)))) return nullptr;
     return modulate(kind, modulation);
+}
+
+bool Texture2D::copiesUnblended(const SDL_Rect& part) {
+    if (_whollyOpaque) return isOpaque(part);  // inside the picture
+    return part.w * part.h >= kLeastUnblendedPixels && isOpaque(part);
+}
+
+bool Texture2D::hasTransparentPixel(const SDL_Surface* picture, const SDL_Rect& area) {
+    const Uint32 alpha = picture->format->Amask;
+    if (alpha == 0) return false;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const auto* row = static_cast<const Uint32*>(picture->pixels) + y * (picture->pitch / 4);
+        for (int x = area.x; x < area.x + area.w; ++x)
+            if ((row[x] & alpha) != alpha) return true;
+    }
+    return false;
 }
 
 bool Texture2D::isOpaque(const SDL_Rect& part) {
@@ -142,16 +169,7 @@ bool Texture2D::isOpaque(const SDL_Rect& part) {
         return at->opaque;
     }
     if (_opaqueParts.size() >= kMostOpaqueParts) return false;
-    const Uint32 alpha = _surface->format->Amask;
-    bool opaque = alpha != 0;
-    for (int y = part.y; opaque && y < part.y + part.h; ++y) {
-        const auto* row = static_cast<const Uint32*>(_surface->pixels) + y * (_surface->pitch / 4);
-        for (int x = part.x; x < part.x + part.w; ++x)
-            if ((row[x] & alpha) != alpha) {
-                opaque = false;
-                break;
-            }
-    }
+    const bool opaque = !hasTransparentPixel(_surface, part);
     // Sprite sheets and tilesets have tens to hundreds of parts: room for them all at once.
     if (_opaqueParts.empty()) {
         _opaqueParts.reserve(256);
@@ -165,10 +183,17 @@ bool Texture2D::isOpaque(const SDL_Rect& part) {
 void Texture2D::updateTextures(const SDL_Rect& area) {
     SDL_Rect whole{0, 0, _width, _height}, inside;
     if (!SDL_IntersectRect(&area, &whole, &inside)) return;
+    forgetOpaqueParts();
+    if (_whollyOpaque && hasTransparentPixel(_surface, inside)) {
+        // Its textures copy unblended: made again, blending, on their next use. (A picture that
+        // turns wholly opaque is still treated as not: always right, if slower.)
+        _whollyOpaque = false;
+        releaseSdlTextures();
+        return;
+    }
     for (Upload& kind : _modulated)  // [0] is _texture
         if (kind.texture) writePixels(kind.texture, inside, _surface);
     releaseTurnedParts();
-    forgetOpaqueParts();
 }
 
 void Texture2D::replaceSurface(SDL_Surface* surface) {
@@ -178,6 +203,7 @@ void Texture2D::replaceSurface(SDL_Surface* surface) {
     _surface = surface;
     _width = surface->w;
     _height = surface->h;
+    _whollyOpaque = !hasTransparentPixel(surface, {0, 0, _width, _height});
     forgetOpaqueParts();
 }
 

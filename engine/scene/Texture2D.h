@@ -33,14 +33,20 @@ public:
     /// SDL's software renderer rebuilds its blitter, allocating, whenever a texture turns from
     /// plain to modulated or back, so each kind (colour modulated or not, alpha modulated or not)
     /// has an SDL texture of its own, made on first use; only the values change on each.
-    /// `opaquePart`: what is copied has no transparent pixel (see isOpaque) and is drawn unfaded,
-    /// so a texture that copies without blending serves, which SDL's software renderer does
-    /// several times faster, to the same pixels.
-    SDL_Texture* getModulatedTexture(SDL_Renderer* renderer, SDL_Color modulation, bool opaquePart = false);
+    /// `unblendedPart`: what is copied may be copied without blending (copiesUnblended), which
+    /// SDL's software renderer does several times faster, to the same pixels.
+    SDL_Texture* getModulatedTexture(SDL_Renderer* renderer, SDL_Color modulation, bool unblendedPart = false);
 
     /// Whether every pixel of `part` (texture pixels, inside the picture) is fully opaque. Worked
     /// out once per part and kept (up to kMostOpaqueParts parts; beyond, parts count as not opaque).
     bool isOpaque(const SDL_Rect& part);
+    /// Whether the software renderer should copy `part`, drawn unfaded, without blending: it is
+    /// opaque, and either the whole picture is (its own texture copies unblended) or the part has
+    /// at least kLeastUnblendedPixels, as a second, unblended texture of the whole picture is worth
+    /// making only for parts whose blending costs something.
+    bool copiesUnblended(const SDL_Rect& part);
+    /// Whether no pixel of the picture is transparent (a JPEG, say).
+    bool isWhollyOpaque() const { return _whollyOpaque; }
 
     /// The part `source` (texture pixels) of this picture turned so that its x and y axes run along
     /// `xAxis` and `yAxis` on screen (unit steps, screen y down), modulated by `modulation`. Made on
@@ -86,9 +92,13 @@ private:
         bool operator<(uint64_t other) const { return key < other; }
     };
     static constexpr size_t kMostOpaqueParts = 4096;
+    static constexpr int kLeastUnblendedPixels = 16 * 16;  // a tile
     static constexpr uint64_t kNoPart = ~uint64_t{0};  // no part has this key (its sizes are 16 bits)
     static SDL_Texture* modulate(Upload& upload, SDL_Color modulation);
     static SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* surface, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
+    // How the texture of modulation kind `kind` made for `renderer` blends.
+    SDL_BlendMode blendModeOf(int kind, SDL_Renderer* renderer) const;
+    static bool hasTransparentPixel(const SDL_Surface* picture, const SDL_Rect& area);
     static bool writePixels(SDL_Texture* texture, const SDL_Rect& area, const SDL_Surface* picture);
 
     Texture2D() = default;
@@ -108,6 +118,7 @@ private:
     OpaquePart _lastPart{kNoPart, false};  // the one asked for last
     int _width = 0;
     int _height = 0;
+    bool _whollyOpaque = false;
     std::string _name;
 };
 

@@ -205,52 +205,72 @@ TEST_F(RenderTest, StackedAndOverlappingFillsShowWhatDrawingEachInTurnShows) {
 }
 
 // The software renderer copies a part with no transparent pixel without blending: a part with
-// even one such pixel must still let what is under it show there.
+// even one such pixel, or a faded part, must still let what is under it show there.
 TEST_F(RenderTest, OnlyWhollyOpaquePartsAreCopiedOverWhatIsUnder) {
-    // 4 x 2: the left 2 x 2 opaque red, the right 2 x 2 green with its top-right pixel clear.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 32, SDL_PIXELFORMAT_RGBA32);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x) {
-            Uint32 pixel = x < 2 ? SDL_MapRGBA(surface->format, 255, 0, 0, 255) : SDL_MapRGBA(surface->format, 0, 255, 0, 255);
-            if (x == 3 && y == 0) pixel = SDL_MapRGBA(surface->format, 0, 255, 0, 0);
-            static_cast<Uint32*>(surface->pixels)[y * (surface->pitch / 4) + x] = pixel;
-        }
-    IMG_SavePNG(surface, path("parts.png").c_str());
-    SDL_FreeSurface(surface);
-    Texture2D* texture = TextureCache::getInstance()->addImage("parts.png");
-    ASSERT_NE(texture, nullptr);
+    // 32 x 16: the left 16 x 16 opaque red; the right green with its top-right pixel clear. And a
+    // wholly opaque 16 x 16 yellow picture.
+    auto write = [&](const std::string& name, int width, auto colourAt) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, 16, 32, SDL_PIXELFORMAT_RGBA32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Color4B c = colourAt(x, y);
+                static_cast<Uint32*>(surface->pixels)[y * (surface->pitch / 4) + x] = SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a);
+            }
+        IMG_SavePNG(surface, path(name).c_str());
+        SDL_FreeSurface(surface);
+        return TextureCache::getInstance()->addImage(name);
+    };
+    Texture2D* parts = write("parts.png", 32, [](int x, int y) {
+        if (x < 16) return Color4B(255, 0, 0, 255);
+        return x == 31 && y == 0 ? Color4B(0, 255, 0, 0) : Color4B(0, 255, 0, 255);
+    });
+    Texture2D* yellow = write("yellow.png", 16, [](int, int) { return Color4B(255, 255, 0, 255); });
+    ASSERT_NE(parts, nullptr);
+    ASSERT_NE(yellow, nullptr);
+    EXPECT_FALSE(parts->isWhollyOpaque());
+    EXPECT_TRUE(yellow->isWhollyOpaque());
     struct Part {
         SDL_Rect rect;
         bool opaque;
     };
-    const Part parts[] = {{{0, 0, 2, 2}, true},  {{1, 0, 2, 1}, true},   {{2, 0, 2, 2}, false}, {{2, 1, 2, 1}, true},
-                          {{0, 0, 4, 2}, false}, {{3, 1, 2, 1}, false},  {{-1, 0, 2, 2}, false}, {{0, 0, 0, 2}, false}};
-    for (const Part& part : parts)
-        EXPECT_EQ(texture->isOpaque(part.rect), part.opaque)
+    const Part cases[] = {{{0, 0, 16, 16}, true}, {{8, 0, 16, 16}, true},  {{16, 0, 16, 16}, false}, {{16, 1, 16, 15}, true},
+                          {{0, 0, 32, 16}, false}, {{24, 0, 16, 16}, false}, {{-1, 0, 16, 16}, false}, {{0, 0, 0, 16}, false}};
+    for (const Part& part : cases)
+        EXPECT_EQ(parts->isOpaque(part.rect), part.opaque)
             << part.rect.x << "," << part.rect.y << " " << part.rect.w << "x" << part.rect.h;
 
     scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)), -10);
-    auto show = [&](const Rect& rect, float x) {
+    auto show = [&](Texture2D* texture, const Rect& rect, float x, uint8_t opacity = 255) {
         Sprite* sprite = Sprite::createWithTexture(texture, rect);
-        sprite->setScale(10);  // 20 x 20
-        sprite->setPosition(x, 200);
+        sprite->setPosition(x, 200);  // 16 x 16, centred
+        sprite->setOpacity(opacity);
         scene->addChild(sprite);
     };
-    show(Rect(0, 0, 2, 2), 100);
-    show(Rect(2, 0, 2, 2), 200);
+    show(parts, Rect(0, 0, 16, 16), 100);
+    show(parts, Rect(16, 0, 16, 16), 200);
+    show(yellow, Rect(0, 0, 16, 16), 300);
+    show(yellow, Rect(0, 0, 16, 16), 400, 128);
     runFrames(1);
-    EXPECT_EQ(host().readDesignPixel(Vec2(95, 205)), Color4B(255, 0, 0, 255));
-    EXPECT_EQ(host().readDesignPixel(Vec2(195, 195)), Color4B(0, 255, 0, 255));
-    EXPECT_EQ(host().readDesignPixel(Vec2(205, 205)), Color4B(0, 0, 255, 255)) << "the clear pixel shows the blue under it";
+    EXPECT_EQ(host().readDesignPixel(Vec2(93, 207)), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(host().readDesignPixel(Vec2(193, 193)), Color4B(0, 255, 0, 255));
+    EXPECT_EQ(host().readDesignPixel(Vec2(207.5f, 207.5f)), Color4B(0, 0, 255, 255)) << "the clear pixel shows the blue under it";
+    EXPECT_EQ(host().readDesignPixel(Vec2(300, 200)), Color4B(255, 255, 0, 255));
+    const Color4B faded = host().readDesignPixel(Vec2(400, 200));
+    EXPECT_NEAR(faded.r, 128, 2) << "faded yellow over blue";
+    EXPECT_NEAR(faded.b, 127, 2);
 
-    // Made transparent in place, the red part blends from the next frame on.
-    auto* pixels = static_cast<Uint32*>(texture->getSurface()->pixels);
-    pixels[0] = SDL_MapRGBA(texture->getSurface()->format, 255, 0, 0, 0);
-    texture->updateTextures({0, 0, 1, 1});
-    EXPECT_FALSE(texture->isOpaque({0, 0, 2, 2}));
+    // Made transparent in place, the red part and the yellow picture blend from the next frame on.
+    for (Texture2D* texture : {parts, yellow}) {
+        static_cast<Uint32*>(texture->getSurface()->pixels)[0] = SDL_MapRGBA(texture->getSurface()->format, 255, 0, 0, 0);
+        texture->updateTextures({0, 0, 1, 1});
+    }
+    EXPECT_FALSE(parts->isOpaque({0, 0, 16, 16}));
+    EXPECT_FALSE(yellow->isWhollyOpaque());
     runFrames(1);
-    EXPECT_EQ(host().readDesignPixel(Vec2(95, 205)), Color4B(0, 0, 255, 255));
-    EXPECT_EQ(host().readDesignPixel(Vec2(105, 195)), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(host().readDesignPixel(Vec2(92.5f, 207.5f)), Color4B(0, 0, 255, 255));
+    EXPECT_EQ(host().readDesignPixel(Vec2(100, 200)), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(host().readDesignPixel(Vec2(292.5f, 207.5f)), Color4B(0, 0, 255, 255));
+    EXPECT_EQ(host().readDesignPixel(Vec2(300, 200)), Color4B(255, 255, 0, 255));
 }
 
 TEST_F(RenderTest, SpriteSheetFramesKeepTheirSizeAndRotatedFramesStandUpright) {
