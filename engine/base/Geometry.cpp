@@ -9,13 +9,6 @@ const Size Size::ZERO{0, 0};
 const Rect Rect::ZERO{0, 0, 0, 0};
 const AffineTransform AffineTransform::IDENTITY{};
 
-namespace {
-Rect spanning(const Vec2& p, const Vec2& q) {
-    const float minX = std::min(p.x, q.x), minY = std::min(p.y, q.y);
-    return {minX, minY, std::max(p.x, q.x) - minX, std::max(p.y, q.y) - minY};
-}
-}  // namespace
-
 AffineTransform AffineTransform::after(const AffineTransform& f) const {
     AffineTransform r;
     r.a = a * f.a + c * f.b;
@@ -41,11 +34,7 @@ AffineTransform AffineTransform::inverted() const {
     return r;
 }
 
-Rect AffineTransform::applyToRect(const Rect& r) const {
-    // Upright, mirrored or quarter-turned (every box the battle asks for): two corners tell it all,
-    // and give exactly what the four would.
-    if (b == 0.f && c == 0.f) return spanning({a * r.getMinX() + tx, d * r.getMinY() + ty}, {a * r.getMaxX() + tx, d * r.getMaxY() + ty});
-    if (a == 0.f && d == 0.f) return spanning({c * r.getMinY() + tx, b * r.getMinX() + ty}, {c * r.getMaxY() + tx, b * r.getMaxX() + ty});
+Rect AffineTransform::applyToTurnedRect(const Rect& r) const {
     Vec2 p1 = apply({r.getMinX(), r.getMinY()});
     Vec2 p2 = apply({r.getMaxX(), r.getMinY()});
     Vec2 p3 = apply({r.getMinX(), r.getMaxY()});

@@ -82,9 +82,26 @@ struct AffineTransform {
     AffineTransform after(const AffineTransform& first) const;
     AffineTransform inverted() const;
     /// The axis-aligned bounds of `r` once transformed.
-    Rect applyToRect(const Rect& r) const;
+    Rect applyToRect(const Rect& r) const {
+        // Upright, mirrored or quarter-turned (every box the battle asks for, every bullet every
+        // frame): two corners tell it all, and give exactly what the four would.
+        if (b == 0.f && c == 0.f)
+            return spanning({a * r.getMinX() + tx, d * r.getMinY() + ty}, {a * r.getMaxX() + tx, d * r.getMaxY() + ty});
+        if (a == 0.f && d == 0.f)
+            return spanning({c * r.getMinY() + tx, b * r.getMinX() + ty}, {c * r.getMaxY() + tx, b * r.getMaxX() + ty});
+        return applyToTurnedRect(r);
+    }
 
     static const AffineTransform IDENTITY;
+
+private:
+    // As std::min and std::max pick (the first of equals).
+    static Rect spanning(const Vec2& p, const Vec2& q) {
+        const float minX = q.x < p.x ? q.x : p.x, minY = q.y < p.y ? q.y : p.y;
+        const float maxX = p.x < q.x ? q.x : p.x, maxY = p.y < q.y ? q.y : p.y;
+        return {minX, minY, maxX - minX, maxY - minY};
+    }
+    Rect applyToTurnedRect(const Rect& r) const;
 };
 
 }  // namespace engine
