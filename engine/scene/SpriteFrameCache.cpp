@@ -35,14 +35,14 @@ bool parseNumbers(const std::string& text, float* out, int count) {
 }
 
 bool parseRect(const Value& value, Rect& rect) {
-    float v[4];
+    float v[4] = {};
     if (!parseNumbers(value.asString(), v, 4)) return false;
     rect = Rect(v[0], v[1], v[2], v[3]);
     return true;
 }
 
 bool parseVec(const Value& value, Vec2& vec) {
-    float v[2];
+    float v[2] = {};
     if (!parseNumbers(value.asString(), v, 2)) return false;
     vec = Vec2(v[0], v[1]);
     return true;
