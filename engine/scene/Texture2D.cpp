@@ -125,7 +125,8 @@ SDL_Texture* Texture2D::modulate(Upload& upload, SDL_Color modulation) {
 
 SDL_BlendMode Texture2D::blendModeOf(int kind, SDL_Renderer* renderer) const {
     if (kind & kUnblended) return SDL_BLENDMODE_NONE;
-    // GPU renderers fade through the vertices' alpha, which only blending applies.
+    // Software renderer only: GPU renderers draw faded quads with the plain texture too, through
+    // the vertices' alpha, which only blending applies.
     const bool unfaded = (kind & 2) == 0;
     return unfaded && _whollyOpaque && isSoftware(renderer) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
 }
