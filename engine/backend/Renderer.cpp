@@ -18,6 +18,12 @@ int roundToPixel(float value) {
     const float rest = value - static_cast<float>(whole);
     return whole + (rest >= 0.5f ? 1 : 0) - (rest <= -0.5f ? 1 : 0);
 }
+
+// A rectangle of texture pixels, as SDL takes it.
+SDL_Rect pixelsOf(const Rect& part) {
+    return {roundToPixel(part.getMinX()), roundToPixel(part.getMinY()), roundToPixel(part.size.width),
+            roundToPixel(part.size.height)};
+}
 }  // namespace
 
 Renderer::Renderer() {
@@ -202,8 +208,7 @@ void Renderer::copyRectangle(Texture2D* owner, SDL_Texture* texture, const SDL_F
                         roundToPixel((uv[2].x - uv[3].x) * width),
                         roundToPixel((uv[0].y - uv[3].y) * height)};
         SDL_Rect target = pixelRect(screen[0], screen[2]);
-        const bool unblended = color.a == 255 && owner->copiesUnblended(source);
-        if (SDL_Texture* modulated = owner->getModulatedTexture(_sdl, color, unblended))
+        if (SDL_Texture* modulated = owner->getModulatedTexture(_sdl, color, &source))
             SDL_RenderCopy(_sdl, modulated, &source, &target);
         ++_quads;
         return;
@@ -284,13 +289,13 @@ void Renderer::drawTexturedQuad(Texture2D* texture, const Rect& textureRect, boo
                                 const AffineTransform& transform, const Rect& local, const Color4B& color, bool flipX,
                                 bool flipY) {
     if (!texture || color.a == 0) return;
-    SDL_Texture* sdlTexture = texture->getSdlTexture(_sdl);
-    if (!sdlTexture) return;
     UprightCopy copy;
     if (!rotated && !flipX && !flipY && uprightCopyOf(texture, textureRect, transform, local, copy)) {
         drawUprightCopy(copy, color);
         return;
     }
+    SDL_Texture* sdlTexture = texture->getSdlTexture(_sdl);
+    if (!sdlTexture) return;
     Vec2 corners[4] = {transform.apply({local.getMinX(), local.getMinY()}),
                        transform.apply({local.getMaxX(), local.getMinY()}),
                        transform.apply({local.getMaxX(), local.getMaxY()}),
@@ -332,12 +337,9 @@ bool Renderer::uprightCopyOf(Texture2D* texture, const Rect& textureRect, const 
     const SDL_FPoint bottomLeft = toScreen(transform.apply({local.getMinX(), local.getMinY()}));
     const SDL_FPoint topRight = toScreen(transform.apply({local.getMaxX(), local.getMaxY()}));
     if (!(bottomLeft.x < topRight.x && topRight.y < bottomLeft.y)) return false;  // mirrored or empty
-    // pixelRect's edges, with the corners' order known.
-    const int left = roundToPixel(bottomLeft.x), top = roundToPixel(topRight.y);
     copy.texture = texture;
-    copy.target = {left, top, roundToPixel(topRight.x) - left, roundToPixel(bottomLeft.y) - top};
-    copy.source = {roundToPixel(textureRect.getMinX()), roundToPixel(textureRect.getMinY()),
-                   roundToPixel(textureRect.size.width), roundToPixel(textureRect.size.height)};
+    copy.target = pixelRect(bottomLeft, topRight);
+    copy.source = pixelsOf(textureRect);
     return true;
 }
 
@@ -348,8 +350,7 @@ void Renderer::drawUprightCopy(const UprightCopy& copy, const Color4B& color) {
     noteBatchOf(sdlTexture);
     flushGeometry();
     drawPendingFills();
-    const bool unblended = color.a == 255 && copy.texture->copiesUnblended(copy.source);
-    if (SDL_Texture* modulated = copy.texture->getModulatedTexture(_sdl, {color.r, color.g, color.b, color.a}, unblended))
+    if (SDL_Texture* modulated = copy.texture->getModulatedTexture(_sdl, {color.r, color.g, color.b, color.a}, &copy.source))
         SDL_RenderCopy(_sdl, modulated, &copy.source, &copy.target);
     ++_quads;
 }
@@ -369,13 +370,8 @@ void Renderer::prepareTexture(Texture2D* texture, const Color4B& color, const Re
     // The software renderer copies with a texture modulated in place (unblended for an opaque
     // part); geometry carries its colour in the vertices and draws the plain texture.
     if (_software) {
-        bool unblended = false;
-        if (part && color.a == 255) {
-            const SDL_Rect source{roundToPixel(part->getMinX()), roundToPixel(part->getMinY()),
-                                  roundToPixel(part->size.width), roundToPixel(part->size.height)};
-            unblended = texture->copiesUnblended(source);
-        }
-        texture->getModulatedTexture(_sdl, {color.r, color.g, color.b, color.a}, unblended);
+        const SDL_Rect source = part ? pixelsOf(*part) : SDL_Rect{};
+        texture->getModulatedTexture(_sdl, {color.r, color.g, color.b, color.a}, part ? &source : nullptr);
     } else {
         texture->getSdlTexture(_sdl);
     }

@@ -78,6 +78,10 @@ struct AffineTransform {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
     Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    constexpr bool operator==(const AffineTransform& o) const {
+        return a == o.a && b == o.b && c == o.c && d == o.d && tx == o.tx && ty == o.ty;
+    }
+    constexpr bool operator!=(const AffineTransform& o) const { return !(*this == o); }
     /// The transform that applies `first`, then this one.
     AffineTransform after(const AffineTransform& first) const;
     AffineTransform inverted() const;

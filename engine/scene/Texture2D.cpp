@@ -131,19 +131,15 @@ SDL_BlendMode Texture2D::blendModeOf(int kind, SDL_Renderer* renderer) const {
     return unfaded && _whollyOpaque && isSoftware(renderer) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
 }
 
-SDL_Texture* Texture2D::getModulatedTexture(SDL_Renderer* renderer, SDL_Color modulation, bool unblendedPart) {
+SDL_Texture* Texture2D::getModulatedTexture(SDL_Renderer* renderer, SDL_Color modulation, const SDL_Rect* copiedPart) {
     if (!getSdlTexture(renderer)) return nullptr;
     int index = modulationKind(modulation);
-    // A wholly opaque picture's own textures copy unblended already.
-    if (unblendedPart && modulation.a == 255 && !_whollyOpaque) index |= kUnblended;
+    if (copiedPart && modulation.a == 255 && !_whollyOpaque && copiedPart->w * copiedPart->h >= kLeastUnblendedPixels &&
+        isOpaque(*copiedPart))
+        index |= kUnblended;
     Upload& kind = _modulated[index];
     if (!kind.texture && !(kind.texture = upload(renderer, _surface, blendModeOf(index, renderer)))) return nullptr;
     return modulate(kind, modulation);
-}
-
-bool Texture2D::copiesUnblended(const SDL_Rect& part) {
-    if (_whollyOpaque) return isOpaque(part);  // inside the picture
-    return part.w * part.h >= kLeastUnblendedPixels && isOpaque(part);
 }
 
 bool Texture2D::hasTransparentPixel(const SDL_Surface* picture, const SDL_Rect& area) {

@@ -33,18 +33,16 @@ public:
     /// SDL's software renderer rebuilds its blitter, allocating, whenever a texture turns from
     /// plain to modulated or back, so each kind (colour modulated or not, alpha modulated or not)
     /// has an SDL texture of its own, made on first use; only the values change on each.
-    /// `unblendedPart`: what is copied may be copied without blending (copiesUnblended), which
-    /// SDL's software renderer does several times faster, to the same pixels.
-    SDL_Texture* getModulatedTexture(SDL_Renderer* renderer, SDL_Color modulation, bool unblendedPart = false);
+    /// `copiedPart` (texture pixels): the part that will be copied. Drawn unfaded, an opaque part
+    /// gets a texture that copies it without blending, which SDL's software renderer does several
+    /// times faster, to the same pixels. A wholly opaque picture's own textures do so already;
+    /// another picture gets a second, unblended texture only for parts of kLeastUnblendedPixels or
+    /// more, as blending smaller ones costs little.
+    SDL_Texture* getModulatedTexture(SDL_Renderer* renderer, SDL_Color modulation, const SDL_Rect* copiedPart = nullptr);
 
     /// Whether every pixel of `part` (texture pixels, inside the picture) is fully opaque. Worked
     /// out once per part and kept (up to kMostOpaqueParts parts; beyond, parts count as not opaque).
     bool isOpaque(const SDL_Rect& part);
-    /// Whether the software renderer should copy `part`, drawn unfaded, without blending: it is
-    /// opaque, and either the whole picture is (its own texture copies unblended) or the part has
-    /// at least kLeastUnblendedPixels, as a second, unblended texture of the whole picture is worth
-    /// making only for parts whose blending costs something.
-    bool copiesUnblended(const SDL_Rect& part);
     /// Whether no pixel of the picture is transparent (a JPEG, say).
     bool isWhollyOpaque() const { return _whollyOpaque; }
 

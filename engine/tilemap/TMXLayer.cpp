@@ -184,10 +184,8 @@ void TMXLayer::draw(Renderer& renderer, const AffineTransform& transform, uint8_
 }
 
 bool TMXLayer::cellDrawsHoldFor(const Renderer& renderer, const AffineTransform& transform) const {
-    const AffineTransform& was = _cellDrawsTransform;
     return !_cellDrawsStale && _cellDrawsRenderer == &renderer && _cellDrawsMapping == renderer.getMapping() &&
-           was.a == transform.a && was.b == transform.b && was.c == transform.c && was.d == transform.d &&
-           was.tx == transform.tx && was.ty == transform.ty;
+           _cellDrawsTransform == transform;
 }
 
 void TMXLayer::workOutCellDraws(const Renderer& renderer, const AffineTransform& transform) {

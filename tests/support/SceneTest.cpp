@@ -37,6 +37,12 @@ void SceneTest::runSeconds(float seconds) {
     runFrames(static_cast<int>(std::ceil(seconds * 60.f - 1e-3f)));
 }
 
+void EmptySceneTest::SetUp() {
+    SceneTest::SetUp();
+    scene = Scene::create();
+    runScene(scene);
+}
+
 void SceneTest::runScene(Scene* scene) {
     Director::getInstance()->runWithScene(scene);
     runFrames(1);

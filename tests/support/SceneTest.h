@@ -43,4 +43,12 @@ private:
     std::unique_ptr<OffscreenHost> _host;
 };
 
+/// The same with an empty scene running, `scene`, for a test to add its nodes to.
+class EmptySceneTest : public SceneTest {
+protected:
+    void SetUp() override;
+
+    Scene* scene = nullptr;
+};
+
 }  // namespace engine::testing

@@ -15,15 +15,7 @@
 namespace engine {
 namespace {
 
-class ActionTest : public testing::SceneTest {
-protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-        scene = Scene::create();
-        runScene(scene);
-    }
-    Scene* scene = nullptr;
-};
+using ActionTest = testing::EmptySceneTest;
 
 TEST_F(ActionTest, MoveToArrivesWhenItsDurationIsOverAndStopsThere) {
     Node* node = Node::create();

@@ -41,15 +41,12 @@ std::string writeQuarterImage(const std::string& path) {
     return path;
 }
 
-class RenderTest : public testing::SceneTest {
+class RenderTest : public testing::EmptySceneTest {
 protected:
     void SetUp() override {
-        SceneTest::SetUp();
+        EmptySceneTest::SetUp();
         FileUtils::getInstance()->addSearchPath(path(""), true);
-        scene = Scene::create();
-        runScene(scene);
     }
-    Scene* scene = nullptr;
 };
 
 TEST_F(RenderTest, ColourLayersSpritesAndLabelsLandWhereTheyArePlaced) {

@@ -16,19 +16,13 @@
 namespace engine {
 namespace {
 
-class SchedulerTest : public testing::SceneTest {
+class SchedulerTest : public testing::EmptySceneTest {
 protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-        scene = Scene::create();
-        runScene(scene);
-    }
     Node* addNode() {
         Node* node = Node::create();
         scene->addChild(node);
         return node;
     }
-    Scene* scene = nullptr;
 };
 
 class CountingNode : public Node {

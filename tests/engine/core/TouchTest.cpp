@@ -15,13 +15,8 @@
 namespace engine {
 namespace {
 
-class TouchTest : public testing::SceneTest {
+class TouchTest : public testing::EmptySceneTest {
 protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-        scene = Scene::create();
-        runScene(scene);
-    }
     // A node with a listener that records what it hears and takes every touch.
     Node* listeningNode(const std::string& name, int z, bool swallow, bool take = true, Node* parent = nullptr) {
         Node* node = Node::create();
@@ -37,7 +32,6 @@ protected:
         Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
         return node;
     }
-    Scene* scene = nullptr;
     std::vector<std::string> journal;
 };
 

@@ -149,15 +149,7 @@ TEST_F(GlyphLayoutTest, AFullAtlasStaysWithinItsBoundAndLogsOnceWhatItDrawsBlank
     EXPECT_GE(layout.getWidth(), atlas->glyph('A').advance + atlas->glyph('Z').advance - 2);
 }
 
-class LabelTest : public testing::SceneTest {
-protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-        scene = Scene::create();
-        runScene(scene);
-    }
-    Scene* scene = nullptr;
-};
+using LabelTest = testing::EmptySceneTest;
 
 TEST_F(LabelTest, AChangingLabelAllocatesNothingOnceItsGlyphsAreKnown) {
     Label* lives = Label::createWithSystemFont("2", "fonts/bahamas.ttf", 24);

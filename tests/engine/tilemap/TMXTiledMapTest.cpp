@@ -193,7 +193,6 @@ TEST_F(TMXTiledMapTest, ChangedAndRemovedTilesShowInTheNextFrame) {
     TMXTiledMap* map = showMap("map_zlib.tmx");
     ASSERT_NE(map, nullptr);
     TMXLayer* ground = map->getLayer("ground");
-    runFrames(1);  // drawn once as loaded
     ground->setTileGID(2, Vec2(1, 1));
     ground->removeTileAt(Vec2(0, 0));
     ground->setTileGID(6, Vec2(2, 0));
@@ -215,7 +214,6 @@ TEST_F(TMXTiledMapTest, ChangedAndRemovedTilesShowInTheNextFrame) {
 TEST_F(TMXTiledMapTest, AMapMovedOrFadedAfterAFrameShowsSoInTheNextFrame) {
     TMXTiledMap* map = showMap();
     ASSERT_NE(map, nullptr);
-    runFrames(1);
     map->setPosition(kOrigin + Vec2(16, 0));  // one cell to the right
     runFrames(1);
     EXPECT_TRUE(near(pixel(inCell(1, 0)), kRed)) << describe(pixel(inCell(1, 0)));
